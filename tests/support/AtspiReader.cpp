@@ -279,6 +279,12 @@ bool AtspiReader::select(const AtspiNode& node, int start, int end)
     return call(node.service, node.path, kText, QStringLiteral("AddSelection"), {start, end}).arguments().value(0).toBool();
 }
 
+std::pair<int, int> AtspiReader::selection(const AtspiNode& node)
+{
+    const QVariantList reply = call(node.service, node.path, kText, QStringLiteral("GetSelection"), {0}).arguments();
+    return {reply.value(0, -1).toInt(), reply.value(1, -1).toInt()};
+}
+
 QString AtspiReader::text(const AtspiNode& node, int start, int end)
 {
     return call(node.service, node.path, kText, QStringLiteral("GetText"), {start, end}).arguments().value(0).toString();

@@ -475,7 +475,12 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         break;
     }
     case Action::SelectAll:
-        act("Select All", [&] { QVERIFY(choose(QStringLiteral("Edit"), QStringLiteral("Select All"), [] { return true; })); });
+        // All of the text selected, nothing of it told again.
+        act("Select All", [&] {
+            QVERIFY(choose(QStringLiteral("Edit"), QStringLiteral("Select All"), [&] {
+                return m_reader->selection(m_view) == std::make_pair(0, m_reader->characterCount(m_view));
+            }));
+        });
         act("lines", [&] { QVERIFY(sendShown(lines(2))); });
         break;
     case Action::SwitchView: {
