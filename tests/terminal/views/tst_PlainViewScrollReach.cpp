@@ -63,7 +63,8 @@ private:
     // Steps until done() holds, adding what shows to `seen`; false once a step moved nothing.
     bool stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen);
     // The text events told since the copy was taken, replayed on it; empty when each window
-    // move was told at its edge (`up`: lines inserted at the start, removed at the end).
+    // move was told at its edge (`up`: lines inserted at the start, removed at the end), or
+    // as all of it replaced.
     QString replay(QString& copy, bool up);
     QRect barPart(QStyle::SubControl part) const;
     NewEditField* field() const { return TestTerminal::textField(m_w); }
@@ -83,7 +84,8 @@ Q_DECLARE_METATYPE(tst_PlainViewScrollReach::Way)
 
 namespace {
 
-constexpr int kLines = 1000;
+constexpr int kLines = 450;
+constexpr int kBurst = 150;
 
 struct Told {
     bool inserted;
@@ -177,14 +179,17 @@ void tst_PlainViewScrollReach::open(Look look)
     QVERIFY(m_w->portOpen() && m_peer->waitForConnection());
     g_area = field();
 
-    // A burst of lines: the window shown after it is a few screens of the ~200 lines held.
-    const QByteArray burst = lines(0, kLines);
-    m_peer->send(burst);
-    m_sent += quint64(burst.size());
-    QVERIFY(WindowProgress::tookIn(m_w, m_sent));
-    QVERIFY(TestTerminal::drawCaughtUp(m_w));
+    // The buffer filled, then a burst of more than half a window: the window shown after it
+    // is a few screens of the ~200 lines held.
+    for (const int from : {0, kLines - kBurst}) {
+        const QByteArray bytes = lines(from, from == 0 ? kLines - kBurst : kBurst);
+        m_peer->send(bytes);
+        m_sent += quint64(bytes.size());
+        QVERIFY(WindowProgress::tookIn(m_w, m_sent));
+        QVERIFY(TestTerminal::drawCaughtUp(m_w));
+    }
     QVERIFY(WindowProgress::until(m_w, [&] { return shown().contains(kLines - 1) && part().atEnd(); }, "the burst drawn"));
-    QVERIFY2(!shown().contains(*std::min_element(held().cbegin(), held().cend())), "the window holds the first line");
+    QVERIFY2(part().windowStart() > part().index().textStart(), "the window holds the first line");
     m_w->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_w->widget()));
     field()->setFocus();
@@ -336,9 +341,13 @@ bool tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<b
 QString tst_PlainViewScrollReach::replay(QString& copy, bool up)
 {
     const QList<Told> told = std::exchange(g_told, {});
-    for (const Told& t : told) {
+    for (qsizetype k = 0; k < told.size(); ++k) {
+        const Told& t = told[k];
         if (t.at < 0 || t.at > copy.size())
             return QStringLiteral("an event out of the text");
+        // A removal and an insertion where it was: the text replaced, from its first line on
+        // (a window that shares no line with the one before).
+        const bool replaced = !t.inserted && k + 1 < told.size() && told[k + 1].inserted && told[k + 1].at == t.at;
         if (t.inserted) {
             if (t.at != (up ? 0 : copy.size()))
                 return QStringLiteral("lines inserted at %1 of %2: \"%3\"").arg(t.at).arg(copy.size()).arg(t.text.left(40));
@@ -346,9 +355,12 @@ QString tst_PlainViewScrollReach::replay(QString& copy, bool up)
         } else {
             if (copy.mid(t.at, t.text.size()) != t.text)
                 return QStringLiteral("a removal of text that is not there: \"%1\"").arg(t.text.left(40));
-            if (t.at != (up ? copy.size() - t.text.size() : 0))
+            const bool atEdge = replaced ? t.at <= copy.indexOf(u'\n') : t.at == (up ? copy.size() - t.text.size() : 0);
+            if (!atEdge)
                 return QStringLiteral("lines removed at %1 of %2: \"%3\"").arg(t.at).arg(copy.size()).arg(t.text.left(40));
             copy.remove(t.at, t.text.size());
+            if (replaced)
+                copy.insert(t.at, told[++k].text);
         }
     }
     return QString();

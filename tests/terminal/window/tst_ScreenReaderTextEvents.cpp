@@ -566,7 +566,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
     }
     case Action::PageKeys: {
         // A burst leaves a window of a few screens of the lines the buffer holds.
-        act("the burst", [&] { QVERIFY(sendShown(lines(1000))); });
+        act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
         QString text = m_reader->text(m_view);
         const qsizetype stamp = text.section(u'\n', -2, -2).indexOf(QLatin1String("line 1"));
         QVERIFY(stamp >= 0);
