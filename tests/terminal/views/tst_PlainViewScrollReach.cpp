@@ -7,9 +7,11 @@
 // below it, its arrows, its own menu, its value set as a screen reader sets it, the wheel
 // over it), the wheel over the text, Find, and the insertion point moved line by line as a
 // screen reader moves it. The ways that step show every line on the way; at the end the
-// display goes on. A screen reader hears the lines the window takes in at its top as inserted
-// at the start (and at the end going down), and nothing else moves. Without the setting Page
-// Up goes to the peer and the view stays.
+// display goes on. A screen reader hears each step once: the lines the window takes in at
+// its top as inserted at the start (and at the end going down), and nothing else moves; so
+// too a Find while paused with lines waiting (the window moved, or, where they dropped it, the
+// end brought up and then the hit's window) and text appended as it came that trims the
+// window's front. Without the setting Page Up goes to the peer and the view stays.
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestAccessibility.h"
@@ -50,6 +52,9 @@ private slots:
     void everyHeldLineIsReached_data();
     void everyHeldLineIsReached();
     void pageUpWithoutTheSettingIsSent();
+    void findWhilePausedIsToldOnce_data();
+    void findWhilePausedIsToldOnce();
+    void appendedAsItCameIsToldOnce();
 
 private:
     void open(Look look);
@@ -60,10 +65,11 @@ private:
     QSet<int> shown() const;
     // One step of the way, up or down, then what it queued and the connection timer's tick.
     void step(Way way, bool up);
-    // Steps until done() holds, adding what shows to `seen`; false once a step moved nothing.
-    bool stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen);
-    // The text events told since the copy was taken, replayed on it; empty when each window
-    // move was told at its edge (`up`: lines inserted at the start, removed at the end), or
+    // Steps until done() holds, adding what shows to `seen` and replaying what each step told
+    // on `copy`; what went wrong, or empty.
+    QString stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen, QString& copy);
+    // The text events told since the last replay (one action), replayed on the copy; empty
+    // when they are one set and each window move was told at its edge (`up`: lines inserted at the start, removed at the end), or
     // as all of it replaced.
     QString replay(QString& copy, bool up);
     QRect barPart(QStyle::SubControl part) const;
@@ -314,7 +320,7 @@ void tst_PlainViewScrollReach::step(Way way, bool up)
     settle();
 }
 
-bool tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen)
+QString tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen, QString& copy)
 {
     using Place = std::tuple<qint64, int, int>;
     const auto place = [&] { return Place{part().windowStart(), bar()->value(), field()->textCursor().position()}; };
@@ -322,25 +328,44 @@ bool tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<b
     for (Place before = place(); !done();) {
         step(way, up);
         if (QTest::currentTestFailed())
-            return false;
+            return QStringLiteral("the step failed");
+        const QString broken = replay(copy, up);
+        if (!broken.isEmpty())
+            return broken;
         seen |= shown();
         const Place now = place();
         // (A step at the window's edge may only queue its move: the next one shows it.)
         still = now == before ? still + 1 : 0;
-        if (still > 2) {
-            qWarning("%s stopped: the window starts at %lld, the scroll bar at %d of %d..%d, the first line shown %d",
-                     up ? "up" : "down", static_cast<long long>(std::get<0>(now)), std::get<1>(now), bar()->minimum(),
-                     bar()->maximum(), shown().isEmpty() ? -1 : *std::min_element(shown().cbegin(), shown().cend()));
-            return false;
-        }
+        if (still > 2)
+            return QStringLiteral("stopped: the window starts at %1, the scroll bar at %2 of %3..%4, the first line shown %5")
+                .arg(std::get<0>(now))
+                .arg(std::get<1>(now))
+                .arg(bar()->minimum())
+                .arg(bar()->maximum())
+                .arg(shown().isEmpty() ? -1 : *std::min_element(shown().cbegin(), shown().cend()));
         before = now;
     }
-    return true;
+    return QString();
 }
 
 QString tst_PlainViewScrollReach::replay(QString& copy, bool up)
 {
     const QList<Told> told = std::exchange(g_told, {});
+    // Each step told once: a removal and an insertion where it was, or that at the start and
+    // again after the text kept between.
+    QList<std::pair<int, int>> changes;  // where, and the length inserted
+    for (const Told& t : told) {
+        if (t.inserted && !changes.isEmpty() && changes.last().first == t.at && changes.last().second < 0)
+            changes.last().second = int(t.text.size());
+        else
+            changes.append({t.at, t.inserted ? int(t.text.size()) : -1});
+    }
+    if (changes.size() > 2 || (changes.size() == 2 && changes[1].first <= changes[0].first + qMax(0, changes[0].second))) {
+        QStringList heard;
+        for (const Told& t : told)
+            heard << QStringLiteral("%1 at %2 of %3").arg(t.inserted ? "insert" : "delete").arg(t.at).arg(t.text.size());
+        return QStringLiteral("one step told in steps (%1, in a text of %2)").arg(heard.join(QStringLiteral("; "))).arg(copy.size());
+    }
     for (qsizetype k = 0; k < told.size(); ++k) {
         const Told& t = told[k];
         if (t.at < 0 || t.at > copy.size())
@@ -412,26 +437,24 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached()
     QString copy = readerText(field());
     g_told.clear();
     // (Text appended as it came holds more than the buffer: Home shows lines before it.)
-    QVERIFY(stepUntil(way, true, [&] {
+    QString broken = stepUntil(way, true, [&] {
         const QSet<int> now = shown();
         return now.contains(first) || (!now.isEmpty() && *std::min_element(now.cbegin(), now.cend()) < first);
-    }, seen));
+    }, seen, copy);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going up: ") + broken));
+    QCOMPARE(copy, readerText(field()));
     // (Text appended as it came holds more than the buffer.)
     QVERIFY(look == Look::Direct || part().windowStart() <= part().index().textStart());
     // Smart pause: the user is away from the end (a Find moves the view, not the user).
     QCOMPARE(TestTerminal::views(m_w).pauseDisplay(), way != Way::Find);
-    QString broken = replay(copy, true);
-    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going up: ") + broken));
-    QCOMPARE(copy, readerText(field()));
     if (steps & StepsUp)
         QCOMPARE(numbers - seen, QSet<int>());
 
     // Down to its newest line, where the display goes on (Find leaves it running).
     seen = shown();
-    QVERIFY(stepUntil(way, false, [&] {
+    broken = stepUntil(way, false, [&] {
         return shown().contains(last) && part().atEnd() && !TestTerminal::views(m_w).pauseDisplay();
-    }, seen));
-    broken = replay(copy, false);
+    }, seen, copy);
     QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going down: ") + broken));
     QCOMPARE(copy, readerText(field()));
     if (steps & StepsDown)
@@ -441,6 +464,60 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached()
     m_peer->send(more);
     m_sent += quint64(more.size());
     QVERIFY(WindowProgress::until(m_w, [&] { return shown().contains(kLines); }, "the next line"));
+}
+
+// Find while the display is paused and lines wait in the buffer: the view shows the hit, and
+// a reader hears that once, whether the lines waiting left the window in the buffer (lines
+// inserted at the start) or dropped it (the end brought up to the buffer, then the hit's
+// window: all of it replaced).
+void tst_PlainViewScrollReach::findWhilePausedIsToldOnce_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addRow("the window kept") << kBurst;
+    QTest::addRow("the window dropped") << 3 * kLines;
+}
+
+void tst_PlainViewScrollReach::findWhilePausedIsToldOnce()
+{
+    QFETCH(int, waiting);
+    open(Look::Plain);
+    if (QTest::currentTestFailed())
+        return;
+    TestTerminal::views(m_w).doPauseDisplay(true);
+    const QByteArray more = lines(kLines, waiting);
+    m_peer->send(more);
+    m_sent += quint64(more.size());
+    QVERIFY(WindowProgress::tookIn(m_w, m_sent));
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
+    QVERIFY(!shown().contains(kLines));
+    const QSet<int> numbers = held();
+    const int first = *std::min_element(numbers.cbegin(), numbers.cend());
+    QString copy = readerText(field());
+    g_told.clear();
+    step(Way::Find, true);
+    QVERIFY(shown().contains(first));
+    const QString broken = replay(copy, true);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    QCOMPARE(copy, readerText(field()));
+}
+
+// Text appended as it came, line by line: the window grows past its size and its front is
+// trimmed; each line is told once, as inserted at the end and the front removed.
+void tst_PlainViewScrollReach::appendedAsItCameIsToldOnce()
+{
+    open(Look::Direct);
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 start = part().windowStart();
+    QString copy = readerText(field());
+    for (int line = kLines; part().windowStart() == start || line < kLines + 10; ++line) {
+        QVERIFY2(line < kLines + 2 * int(PlainView::WindowLines), "the window's front was never trimmed");
+        g_told.clear();
+        TestTerminal::views(m_w).appendTextData(lines(line, 1));
+        const QString broken = replay(copy, false);
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("line %1: ").arg(line) + broken));
+    }
+    QCOMPARE(copy, readerText(field()));
 }
 
 void tst_PlainViewScrollReach::pageUpWithoutTheSettingIsSent()

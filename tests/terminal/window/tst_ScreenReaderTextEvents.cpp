@@ -2,11 +2,12 @@
 // of the text: the program runs on its own X server with twm and accessibility bus, a TCP
 // peer on 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys
 // typed. For plain text, ANSI colours, time stamps, keyword colours and text appended as it
-// comes (direct append), each row in a program of its own, and for lines coming one by one past the buffer's size, a burst of more than half a window, a
-// Find during a flow with a selection made before it, Select All, lines that came while the
-// hex view showed, wrapping switched off and on (the other text area takes the text), lines
-// in thousands of colours, Clear Data and the first lines after it, and Page Up and Page Down
-// (as they scroll with "Use Home/End/PgUp/PgDown to scroll") from the small window a burst
+// comes (direct append), each row in a program of its own, and for lines coming one by one
+// past the buffer's size, a burst of more than half a window, a Find during a flow with a
+// selection made before it, Select All, lines that came while the hex view showed, wrapping
+// switched off and on (the other text area takes the text), lines in thousands of colours and
+// Page Up through them, Clear Data and the first lines after it, and Page Up and Page Down (as
+// they scroll with "Use Home/End/PgUp/PgDown to scroll") from the small window a burst
 // leaves to the buffer's first line and back: each action is told once, as its whole change
 // (a removal and an insertion, or that at the start and again after the text kept between),
 // and the events told in order on the copy give the text the reader reads; each removal
@@ -85,7 +86,7 @@ private slots:
 
 private:
     // A program of its own, its view filled; `smartPause` as the preference.
-    bool run(Mode mode, bool smartPause = false);
+    bool run(Mode mode, bool smartPause = false, int bufferBytes = kViewBytes);
     bool choose(const QString& menu, const QString& item, const std::function<bool()>& done);
     AtspiNode find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs = 60000);
     AtspiNode plainView();
@@ -105,6 +106,8 @@ private:
     QString replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, Where where);
     // One action on the view: the events it told checked as replay() does.
     void act(const char* what, const std::function<void()>& action, Where where = Where::Anywhere);
+    // Presses the key (xdotool's name) until done() holds, each press one action.
+    void pressUntil(const QString& key, const std::function<bool()>& done, Where where);
     // The number of the first line the buffer holds whole (`stamp`: the length of each
     // line's time stamp).
     int firstHeld(int stamp) const;
@@ -142,7 +145,7 @@ void tst_ScreenReaderTextEvents::cleanupTestCase()
     m_desktop.stopProgram();
 }
 
-bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause)
+bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause, int bufferBytes)
 {
     // Each row starts from a program of its own, so what one left in the text area (its
     // looks, its window) cannot carry another's check.
@@ -159,7 +162,7 @@ bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause)
         return false;
     m_menuBar = m_view = AtspiNode();
     m_sent.clear();
-    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(kViewBytes);
+    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(bufferBytes);
     if (mode == Mode::Colours)
         settings += QStringLiteral("HandleANSIFormatting = true\n");
     if (mode == Mode::Stamps)
@@ -350,6 +353,22 @@ void tst_ScreenReaderTextEvents::act(const char* what, const std::function<void(
     QCOMPARE(told, now);
 }
 
+void tst_ScreenReaderTextEvents::pressUntil(const QString& key, const std::function<bool()>& done, Where where)
+{
+    for (int press = 0; !done(); ++press) {
+        QVERIFY2(press < 400, qPrintable(key + QStringLiteral(" never got there")));
+        const int caret = m_reader->caretOffset(m_view);
+        act(qPrintable(QStringLiteral("%1 %2").arg(key).arg(press)), [&] {
+            m_desktop.type(key);
+            // Each press moves the insertion point (a page, or to the first or last line).
+            QVERIFY2(QTest::qWaitFor([&] { return m_reader->caretOffset(m_view) != caret; }, 20000),
+                     qPrintable(QStringLiteral("%1 moved nothing; the view starts \"%2\"").arg(key, m_reader->text(m_view).left(60))));
+        }, where);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 int tst_ScreenReaderTextEvents::firstHeld(int stamp) const
 {
     // Each line with its stamp, counted back from the newest while the buffer holds it.
@@ -398,8 +417,10 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
 {
     QFETCH(Mode, mode);
     QFETCH(Action, action);
-    // Smart pause on (as by default) where the user scrolls away from the end.
-    QVERIFY2(run(mode, action == Action::PageKeys), "the program did not start and fill its view");
+    // Smart pause on (as by default) where the user scrolls away from the end; lines in many
+    // colours fill a buffer larger than the window they cost.
+    QVERIFY2(run(mode, action == Action::PageKeys, action == Action::ManyColours ? 25 * kViewBytes : kViewBytes),
+             "the program did not start and fill its view");
 
     switch (action) {
     case Action::Trickle: {
@@ -530,16 +551,17 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         break;
     }
     case Action::ManyColours: {
-        // Lines of many colours each, the last going on into the next line: the front the
-        // buffer drops reads in other colours, and the view is drawn anew at each arrival,
-        // until the text area has held thousands of looks and is emptied of them first.
+        // Lines of many colours each, the last going on into the next line, until the text
+        // area has held thousands of looks: a window drawn anew (moved by Page Up) empties
+        // the document of them first.
+        const int firstColoured = 100000 + m_line;
         for (int block = 0; block < 20; ++block) {
             QByteArray bytes;
             for (int line = 0; line < 6; ++line, ++m_line) {
                 const QByteArray number = QByteArray::number(100000 + m_line);
                 bytes += "line " + number + ' ';
-                for (int part = 0; part < 40; ++part) {
-                    const int colour = m_line * 40 + part;
+                for (int part = 0; part < 80; ++part) {
+                    const int colour = m_line * 80 + part;
                     bytes += "\x1b[38;2;" + QByteArray::number(colour % 256) + ';' + QByteArray::number(colour / 256 % 256)
                              + ";128m" + char('a' + part % 26);
                 }
@@ -550,6 +572,13 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
                 return;
         }
         act("back in the default colour", [&] { QVERIFY(sendShown(lines(1))); });
+        const QString first = QStringLiteral("line %1 ").arg(firstColoured);
+        QVERIFY2(!m_reader->text(m_view).contains(first), "the window holds all the coloured lines");
+        pressUntil(QStringLiteral("Prior"), [&] {
+            const QString text = m_reader->text(m_view);
+            const qsizetype at = text.indexOf(first);
+            return at >= 0 && onScreen(int(at)) == 0;
+        }, Where::Up);
         break;
     }
     case Action::Clear: {
@@ -575,22 +604,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         QVERIFY2(mode == Mode::Direct || !text.contains(first), "the window holds the buffer's first line");
         // Page Up until the buffer's first line shows (at the top of the window), each press told
         // as the lines the window takes in at the start, then Page Down to the newest line.
-        const auto page = [&](const QString& key, const std::function<bool()>& done, Where where) {
-            for (int press = 0; !done(); ++press) {
-                QVERIFY2(press < 400, qPrintable(key + QStringLiteral(" never got there")));
-                const int caret = m_reader->caretOffset(m_view);
-                act(qPrintable(QStringLiteral("%1 %2").arg(key).arg(press)), [&] {
-                    m_desktop.type(key);
-                    // Each press moves the insertion point (a page, or to the first or last line).
-                    QVERIFY2(QTest::qWaitFor([&] { return m_reader->caretOffset(m_view) != caret; }, 20000),
-                             qPrintable(QStringLiteral("%1 moved nothing; the view starts \"%2\"")
-                                            .arg(key, m_reader->text(m_view).left(60))));
-                }, where);
-                if (QTest::currentTestFailed())
-                    return;
-            }
-        };
-        page(QStringLiteral("Prior"), [&] {
+        pressUntil(QStringLiteral("Prior"), [&] {
             text = m_reader->text(m_view);
             const qsizetype at = text.indexOf(first);
             return at >= 0 && onScreen(int(at)) == 0;
@@ -598,7 +612,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         if (QTest::currentTestFailed())
             return;
         const QString newest = visible(m_sent.right(40)).section(u'\n', -2, -2);
-        page(QStringLiteral("Next"), [&] {
+        pressUntil(QStringLiteral("Next"), [&] {
             text = m_reader->text(m_view);
             return text.endsWith(newest + u'\n') && onScreen(int(text.size() - newest.size() - 1)) == 0;
         }, Where::Edges);
