@@ -293,6 +293,12 @@ bool AtspiReader::select(const AtspiNode& node, int start, int end)
     return call(node.service, node.path, kText, QStringLiteral("AddSelection"), {start, end}).arguments().value(0).toBool();
 }
 
+std::pair<int, int> AtspiReader::selection(const AtspiNode& node)
+{
+    const QVariantList reply = call(node.service, node.path, kText, QStringLiteral("GetSelection"), {0}).arguments();
+    return {reply.value(0, -1).toInt(), reply.value(1, -1).toInt()};
+}
+
 QString AtspiReader::text(const AtspiNode& node, int start, int end)
 {
     return call(node.service, node.path, kText, QStringLiteral("GetText"), {start, end}).arguments().value(0).toString();
@@ -301,6 +307,12 @@ QString AtspiReader::text(const AtspiNode& node, int start, int end)
 int AtspiReader::characterCount(const AtspiNode& node)
 {
     return property(node, kText, QStringLiteral("CharacterCount")).toInt();
+}
+
+int AtspiReader::caretOffset(const AtspiNode& node)
+{
+    const QVariant offset = property(node, kText, QStringLiteral("CaretOffset"));
+    return offset.isValid() ? offset.toInt() : -1;
 }
 
 QRect AtspiReader::characterExtents(const AtspiNode& node, int offset)

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <utility>
 
 class QDBusMessage;
 
@@ -97,10 +98,14 @@ public:
     // The Text interface: the text between two character offsets (-1: to the end), the
     // number of characters, and where one character is on the screen.
     QString text(const AtspiNode& node, int start = 0, int end = -1);
-    // Selects the text between two character offsets, as a screen reader's command does.
+    // Selects the text between two character offsets, as a screen reader's command does; the
+    // first selection's offsets (equal when there is none).
     bool select(const AtspiNode& node, int start, int end);
+    std::pair<int, int> selection(const AtspiNode& node);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
+    // Where the insertion point is (-1: the node has none).
+    int caretOffset(const AtspiNode& node);
     // Does the action of that name (as a screen reader's command does); false without one.
     bool doAction(const AtspiNode& node, const QString& action);
     // A table's size and cell (the Table interface); an invalid node without one.

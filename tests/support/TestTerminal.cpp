@@ -155,6 +155,7 @@ void TestTerminal::showInvisibleCanvas(TerminalControl* t) { win(t).showInvisibl
 QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
 QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return named<QTimer>(t, "ConnectionTimer"); }
 QTimer* TestTerminal::deviceMonitor(TerminalControl* t) { return named<QTimer>(t, "DeviceMonitor"); }
+QTimer* TestTerminal::resizedTimer(TerminalControl* t) { return named<QTimer>(t, "ResizedTimer"); }
 TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).transmitThread(); }
 TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return &win(t).macroRunner()->task(); }
 

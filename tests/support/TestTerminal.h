@@ -131,6 +131,8 @@ public:
     // The connection timer and the device monitor; the send and macro tasks.
     static QTimer* connectionTimer(TerminalControl* t);
     static QTimer* deviceMonitor(TerminalControl* t);
+    // The timer that tells the end of a resize (which resumes a paused display).
+    static QTimer* resizedTimer(TerminalControl* t);
     static TransmitThread* sendThread(TerminalControl* t);
     static TransmitThread* macroThread(TerminalControl* t);
 

@@ -78,6 +78,8 @@ void PlainView::rebuildCompleted(const PlainLineIndex* shownBefore, bool moveUp)
     const StreamLoc first{drawn && !same && !m_rows.empty() ? preview.streamPositionOf(m_rows.front().pos) : 0, 0};
     const Loc topNow = drawn && !same && !atEnd ? topLoc() : Loc{};
     const StreamLoc top{drawn && !same && !atEnd ? preview.streamPositionOf(topNow.pos) : 0, topNow.col};
+    const std::optional<Loc> caretNow = drawn && !same && !atEnd ? caretLoc() : std::nullopt;
+    const StreamLoc caret{caretNow ? preview.streamPositionOf(caretNow->pos) : 0, caretNow ? caretNow->col : 0};
     if (same) {
         for (Row& row : m_rows)
             row.pos += shift;
@@ -96,7 +98,7 @@ void PlainView::rebuildCompleted(const PlainLineIndex* shownBefore, bool moveUp)
             m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
         } else {
             buildWindow(w.lineAtStream(first.pos), s);
-            restoreSelection();
+            restoreSelection(caretNow ? m_text->locAt(caret.pos, caret.col) : std::nullopt);
             if (const std::optional<Loc> l = m_text->locAt(top.pos, top.col))
                 scrollLocToTop(*l);
         }
@@ -305,6 +307,8 @@ void PlainView::update()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
+    // An update may draw the front again and then the end anew: a reader hears it once.
+    const AccessibleTextChanges::Batch told(view);
     if (showsMade()) {
         // A draw from the buffer ends the direct-append mode.
         invalidate();
@@ -358,6 +362,7 @@ void PlainView::update()
 
 void PlainView::endAndRestore(QTextEdit* view)
 {
+    m_scrolled = false;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
@@ -488,14 +493,25 @@ PlainView::Loc PlainView::topLoc() const
     return fromDoc(m_view ? m_view->cursorForPosition(QPoint(0, 2)).position() : 0);
 }
 
-void PlainView::restoreSelection()
+std::optional<PlainView::Loc> PlainView::caretLoc() const
+{
+    if (!m_view || m_rows.empty() || m_view->textCursor().hasSelection())
+        return std::nullopt;
+    return fromDoc(m_view->textCursor().position());
+}
+
+void PlainView::restoreSelection(const std::optional<Loc>& caret)
 {
     QTextEdit* view = m_view;
-    if (!m_sel || !view)
+    if ((!m_sel && !caret) || !view)
         return;
     QTextCursor c(view->document());
-    c.setPosition(toDoc(m_sel->first));
-    c.setPosition(toDoc(m_sel->second), QTextCursor::KeepAnchor);
+    if (m_sel) {
+        c.setPosition(toDoc(m_sel->first));
+        c.setPosition(toDoc(m_sel->second), QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(toDoc(*caret));
+    }
     // The scroll bars stay where they are.
     const int v = view->verticalScrollBar()->value();
     const int h = view->horizontalScrollBar()->value();
@@ -551,6 +567,11 @@ void PlainView::showTop()
         buildWindow(0, s);
         restoreSelection();
     }
+    // The insertion point goes to the top with the view (the text area pages from it), unless
+    // a selection holds it.
+    if (drawsIn(view) && !m_rows.empty() && !view->textCursor().hasSelection())
+        restoreSelection(Loc{m_rows.front().pos, 0});
+    m_scrolled = drawsIn(view);
     view->verticalScrollBar()->setValue(0);
 }
 
@@ -565,6 +586,7 @@ void PlainView::showEnd()
         buildEnd(s);
         restoreSelection();
     }
+    m_scrolled = drawsIn(view);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
 
@@ -574,8 +596,12 @@ void PlainView::scrolled()
     if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
-    const bool up = bar->value() <= bar->minimum() && (m_text->previewShown() || m_rows.front().pos > index().textStart());
-    const bool down = bar->value() >= bar->maximum() && !m_atEnd;
+    // At an edge once its line shows whole: the insertion point moved to the first or last
+    // line (a key's paging) scrolls the text area only that far, short of the document's margin.
+    const int edge = int(view->document()->documentMargin()) + view->fontMetrics().lineSpacing() / 2;
+    const bool up = bar->value() <= bar->minimum() + edge
+                    && (m_text->previewShown() || m_rows.front().pos > index().textStart());
+    const bool down = bar->value() >= bar->maximum() - edge && !m_atEnd;
     if (!up && !down)
         return;
     if (up && m_text->previewShown()) {
@@ -597,6 +623,7 @@ void PlainView::scrolled()
         }
         const PlainViewSettings s = settings();
         const Loc top = topLoc();
+        const std::optional<Loc> caret = caretLoc();
         const qsizetype current = index().lineAt(m_rows.front().pos);
         if (m_text->sync(s, false) != Synced::Kept || windowGone()) {
             buildEnd(s);
@@ -608,7 +635,9 @@ void PlainView::scrolled()
         if (!up)
             first = qMax(first, current + 1);
         buildWindow(first, s);
-        restoreSelection();
+        m_scrolled = true;
+        // The insertion point stays on its line, so the next page goes on from there.
+        restoreSelection(caret);
         scrollLocToTop(top);
     });
 }
@@ -720,6 +749,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (needle.isEmpty() || !view)
         return r;
+    const AccessibleTextChanges::Batch told(view);
     const PlainViewSettings s = settings();
     if (m_text->sync(s, false) != Synced::Kept || windowGone())
         buildEnd(s);
@@ -730,6 +760,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
         return r;
     // A hit is shown from the whole index.
     m_text->showWhole();
+    m_scrolled = false;
     r.hit = int(hit.at);
     r.position = int(hit.at);
 

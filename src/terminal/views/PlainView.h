@@ -129,6 +129,9 @@ public:
     // The text offset of the window's first line (see PlainLineIndex).
     qint64 windowStart() const { return m_rows.empty() ? 0 : m_rows.front().pos; }
     bool atEnd() const { return m_atEnd; }
+    // The window shown was placed by scrolling (the scroll bar, the wheel, a key, Home, End),
+    // not by an update or Find: its scroll values are no longer those the update left.
+    bool windowScrolled() const { return m_scrolled; }
 
 private:
     struct Row {
@@ -161,7 +164,11 @@ private:
     // A window at the end whose front the buffer dropped while its other lines read as they
     // did: only its front is drawn again, when that is a few lines. True when it is whole again.
     bool redrawFront(const PlainViewSettings& s);
-    void restoreSelection();
+    // The selection back in the window drawn, else the insertion point at `caret` (when
+    // given); the scroll bars stay.
+    void restoreSelection(const std::optional<Loc>& caret = std::nullopt);
+    // Where the insertion point is, when there is no selection.
+    std::optional<Loc> caretLoc() const;
     void scrollLocToTop(const Loc& loc);
     int toDoc(const Loc& loc) const;
     Loc fromDoc(int p) const;
@@ -192,6 +199,7 @@ private:
     quint64 m_drawnRemakes = 0;  // the index's remakes() then
     int m_docChars = 0;
     bool m_atEnd = false;
+    bool m_scrolled = false;
     bool m_busy = false;
     bool m_shiftQueued = false;
     std::optional<std::pair<Loc, Loc>> m_sel;  // anchor, cursor

@@ -3,6 +3,7 @@
 // handing the received bytes or the buffer to the active view.
 #include "terminal/views/TerminalViews.h"
 
+#include "controls/AccessibleTextChanges.h"
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
@@ -198,12 +199,14 @@ void TerminalViews::doPauseDisplay(bool pause)
     pauseDisplay(pause);
     if (smartPause()) {
         if (pause) {
-            // A target above the top is the top.
+            // Two lines above the end (a target above the top is the top); a plain view
+            // scrolled away from the buffer's end stays.
             QAbstractScrollArea* area = m_host->viewSettings().ViewerMode == 0
                                             ? static_cast<QAbstractScrollArea*>(txtData)
                                             : static_cast<QAbstractScrollArea*>(m_host->madeViews().listData);
-            if (area)
-                area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
+            const ScrollEnd e = scrollEnd();
+            if (area && !e.windowAway)
+                area->verticalScrollBar()->setValue(qMax(0, e.end - 2 * e.line));
         } else if (txtData && txtData->textCursor().hasSelection()) {
             QTextCursor c = txtData->textCursor();
             c.movePosition(QTextCursor::End);
@@ -234,6 +237,8 @@ void TerminalViews::clear()
     m_receive.dropPendingDisplay();
     if (!DisplayON)
         return;
+    // The view drawn empty, then (resumed) drawn again: a reader hears one change.
+    const AccessibleTextChanges::Batch told(txtData);
     m_host->resetChartZoom();
     refresh();
     // In direct-append mode the view was not drawn from the buffer.

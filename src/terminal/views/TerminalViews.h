@@ -173,9 +173,20 @@ private:
     void keepDisplayRunningAfterFind(const QScrollBar* bar);
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
+    // The plain view to its end once keyword colours have settled after an update.
+    void scrollToEndLater();
     // The hex list laid out for its width and font, showing the buffer's bytes or none.
     void drawHex(bool fromBuffer);
     bool smartPause() const;
+    // What smart pause compares the active view's scroll position with: the end (where the
+    // last update left it), what one line scrolls (the plain view's values are pixels), and
+    // whether the plain view shows a window of the buffer scrolled away from its end.
+    struct ScrollEnd {
+        int end = 0;
+        int line = 1;
+        bool windowAway = false;
+    };
+    ScrollEnd scrollEnd() const;
     bool avoidFlicker() const;
 
     std::unique_ptr<ViewsHost> m_host;

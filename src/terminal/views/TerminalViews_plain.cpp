@@ -5,6 +5,7 @@
 // encoding.
 #include "terminal/views/TerminalViews.h"
 
+#include "controls/AccessibleTextChanges.h"
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
 #include "formats/AnsiPalette.h"
@@ -188,7 +189,7 @@ void TerminalViews::afterPlainDraw(QTextEdit* view)
 {
     const bool keywords = m_host->viewSettings().UseKeywordFormatting;
     if (keywords)
-        QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
+        scrollToEndLater();
     const int pos = view->verticalScrollBar()->value();
     LastScrollPos = pos;
     PreviousScrollPos = pos;
@@ -230,6 +231,8 @@ void TerminalViews::appendTextData(const QByteArray& data)
     QTextEdit* view = txtData;
     if (!view)
         return;
+    // The text added and the front trimmed: a reader hears one change.
+    const AccessibleTextChanges::Batch told(view);
     const ViewSettings& vs = m_host->viewSettings();
     const ReceiveSettings& rs = m_host->receiveSettings();
     if (DisplayON && m_receive.buffer()) {
@@ -288,7 +291,7 @@ void TerminalViews::appendTextData(const QByteArray& data)
         view->setCurrentCharFormat(normal);
         applyKeywordFormatting();
         RefreshDisplay = true;
-        QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
+        scrollToEndLater();
     }
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
@@ -297,6 +300,16 @@ void TerminalViews::appendTextData(const QByteArray& data)
 }
 
 // ---- scrolling ----
+
+void TerminalViews::scrollToEndLater()
+{
+    QTimer::singleShot(100, m_host->window(), [this] {
+        // Unless the user scrolled away meanwhile: a view the user moved (or paused) stays.
+        const ScrollEnd e = scrollEnd();
+        if (txtData && !pauseDisplay() && !e.windowAway && txtData->verticalScrollBar()->value() >= e.end - e.line)
+            scrollTextArea();
+    });
+}
 
 void TerminalViews::scrollTextArea()
 {

@@ -6,6 +6,7 @@
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/settings/ViewSettings.h"
+#include "terminal/views/PlainView.h"
 #include "ui/Globals.h"
 
 #include <QScrollBar>
@@ -58,10 +59,13 @@ void TerminalViews::tick()
     // Smart pause: scrolling away from the end pauses, scrolling back resumes.
     if (!smartPause())
         return;
-    if (!pauseDisplay() && CurScrollPos < LastScrollPos - 1) {
+    // Away once scrolled back by more than one line.
+    const ScrollEnd e = scrollEnd();
+    const bool away = e.windowAway || CurScrollPos < e.end - e.line;
+    if (!pauseDisplay() && away) {
         pauseDisplay(true);
         m_host->updatePauseButtons();
-    } else if (pauseDisplay() && CurScrollPos >= LastScrollPos - 1 && CurScrollPos > 0) {
+    } else if (pauseDisplay() && !away && CurScrollPos > 0) {
         pauseDisplay(false);
         m_host->updatePauseButtons();
         if (txtData && txtData->textCursor().hasSelection()) {
@@ -70,6 +74,21 @@ void TerminalViews::tick()
             txtData->setTextCursor(c);
         }
     }
+}
+
+TerminalViews::ScrollEnd TerminalViews::scrollEnd() const
+{
+    ScrollEnd e{LastScrollPos, 1, false};
+    if (m_host->viewSettings().ViewerMode != 0 || !txtData)
+        return e;
+    e.line = qMax(1, txtData->fontMetrics().lineSpacing());
+    if (plainPart && plainPart->drawsIn(txtData) && plainPart->windowScrolled()) {
+        // The text area holds a window of the buffer, which scrolling moved: the end is the
+        // end of the window that shows the buffer's end.
+        e.end = txtData->verticalScrollBar()->maximum();
+        e.windowAway = !plainPart->atEnd();
+    }
+    return e;
 }
 
 void TerminalViews::redrawIfChanged()

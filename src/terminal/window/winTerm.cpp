@@ -320,6 +320,7 @@ void winTerm::Layout()
     menuBar()->setVisible(true);
 
     m_resizedTimer = new QTimer(this);
+    m_resizedTimer->setObjectName(QStringLiteral("ResizedTimer"));
     m_resizedTimer->setSingleShot(true);
     m_resizedTimer->setInterval(150);
     connect(m_resizedTimer, &QTimer::timeout, this, &winTerm::Event_Resized);

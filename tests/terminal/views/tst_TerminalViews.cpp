@@ -12,6 +12,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
+#include "terminal/views/PlainView.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QAction>
@@ -29,6 +30,8 @@ private slots:
     void clearEmptiesBufferAndViews();
     void findInTheHexView();
     void tickPausesAndResumesWithTheScrollBar();
+    void pausedByHandStaysPaused_data();
+    void pausedByHandStaysPaused();
     void tickTakesTheActiveViewsPosition_data();
     void tickTakesTheActiveViewsPosition();
 
@@ -169,6 +172,52 @@ void tst_TerminalViews::tickPausesAndResumesWithTheScrollBar()
     QCOMPARE(m_recorded.calls.count("pause buttons"), 2);
     QVERIFY(!m_views->txtData->textCursor().hasSelection());
     QVERIFY(m_views->txtData->textCursor().atEnd());
+    app->Pref_SmartPause = smartPause;
+}
+
+void tst_TerminalViews::pausedByHandStaysPaused_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("scrolledAway");
+    QTest::newRow("plain") << 0 << false;
+    QTest::newRow("plain, its window scrolled to the top") << 0 << true;
+    QTest::newRow("hex") << 1 << false;
+}
+
+// With smart pause on, a pause by hand moves the view two lines above the end, where the next
+// tick keeps it paused (one line up is not away); a plain view whose window was scrolled away
+// from the buffer's end stays where it is.
+void tst_TerminalViews::pausedByHandStaysPaused()
+{
+    QFETCH(int, view);
+    QFETCH(bool, scrolledAway);
+    AppPrefs* app = AppPrefs::current();
+    const bool smartPause = std::exchange(app->Pref_SmartPause, true);
+    m_receive->setBuffer(std::make_unique<CircularStringBuffer>(100000));
+    QByteArray lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    m_receive->buffer()->append(lines);
+    m_views->switchViewerMode(view);
+    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(m_views->txtData)
+                                          : static_cast<QAbstractScrollArea*>(m_host->listData());
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    m_views->tick();
+    QVERIFY(!m_views->pauseDisplay());
+    if (scrolledAway) {
+        m_views->homeDisplay();
+        QVERIFY(!m_views->plainView().atEnd());
+    }
+    const int before = bar->value();
+    m_views->doPauseDisplay(true);
+    QVERIFY(m_views->pauseDisplay());
+    const int line = view == 0 ? m_views->txtData->fontMetrics().lineSpacing() : 1;
+    QCOMPARE(bar->value(), scrolledAway ? before : bar->maximum() - 2 * line);
+    m_views->tick();
+    m_views->tick();
+    QVERIFY(m_views->pauseDisplay());
     app->Pref_SmartPause = smartPause;
 }
 

@@ -1,15 +1,21 @@
 // What a screen reader following the received text over AT-SPI is told, replayed on a copy
-// of the text: the program runs on its own X server and accessibility bus, a TCP peer on
-// 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys typed.
-// For plain text, ANSI colours and time stamps, and for lines coming one by one past the
-// buffer's size, a burst of more than half a window, a Find during a flow with a selection
-// made before it, Select All, lines that came while the hex view showed, wrapping switched
-// off and on (the other text area takes the text), lines in thousands of colours, and Clear
-// Data and the first lines after it: the events told in order on the copy give the text the
-// reader reads; each removal carries the text it removes; a line shown before and after is
-// never removed nor inserted; lines coming one by one are inserted at the end and the top
-// trimmed at the start, and the view shows all the buffer holds. The hex view tells the rows
-// that new bytes fill as children added, cells that read those bytes.
+// of the text: the program runs on its own X server with twm and accessibility bus, a TCP
+// peer on 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys
+// typed. For plain text, ANSI colours, time stamps, keyword colours and text appended as it
+// comes (direct append), each row in a program of its own, and for lines coming one by one
+// past the buffer's size, a burst of more than half a window, a Find during a flow with a
+// selection made before it, Select All, lines that came while the hex view showed, wrapping
+// switched off and on (the other text area takes the text), lines in thousands of colours and
+// Page Up through them, Clear Data and the first lines after it, and Page Up and Page Down (as
+// they scroll with "Use Home/End/PgUp/PgDown to scroll") from the small window a burst
+// leaves to the buffer's first line and back: each action is told once, as its whole change
+// (a removal and an insertion, or that at the start and again after the text kept between),
+// and the events told in order on the copy give the text the reader reads; each removal
+// carries the text it removes; a line shown before and after is never removed nor inserted;
+// lines coming one by one are inserted at the end and the top trimmed at the start, and the
+// view shows all the buffer holds; the lines a page up takes in at the top are inserted at
+// the start. The hex view tells the rows that new bytes fill as children added, cells that
+// read those bytes.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -68,8 +74,8 @@ QSet<QString> linesOf(const QString& text)
 class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Plain, Colours, Stamps };
-    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear };
+    enum class Mode { Plain, Colours, Stamps, Keywords, Direct };
+    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
 
 private slots:
     void initTestCase();
@@ -79,7 +85,8 @@ private slots:
     void hexRowsThatFillAreTold();
 
 private:
-    bool run(Mode mode);
+    // A program of its own, its view filled; `smartPause` as the preference.
+    bool run(Mode mode, bool smartPause = false, int bufferBytes = kViewBytes);
     bool choose(const QString& menu, const QString& item, const std::function<bool()>& done);
     AtspiNode find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs = 60000);
     AtspiNode plainView();
@@ -88,12 +95,25 @@ private:
     QByteArray lines(int count);
     // Sends them and waits until the view shows their end.
     bool sendShown(const QByteArray& bytes);
-    // The events told since the copy was taken, replayed on it: an empty string when the
-    // rules hold, else what broke them. `trickle`: removals only from the first line on,
-    // insertions only at the end or in the first line (made afresh from where the buffer now
-    // begins: a sequence cut there reads as text).
-    QString replay(QString& copy, const QSet<QString>& stay, bool trickle) { return replay(m_view, copy, stay, trickle); }
-    QString replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, bool trickle);
+    // The events told since the copy was taken, for one action, replayed on it: an empty
+    // string when the rules hold, else what broke them. The action told once: one change (a
+    // removal, an insertion or both), or one at the start and one after the text kept.
+    // `Edges`: removals only from the first line on, insertions only at the end or in the
+    // first line (made afresh from where the buffer now begins: a sequence cut there reads as
+    // text); `Up`: insertions only at the start, removals only at the end.
+    enum class Where { Anywhere, Edges, Up };
+    QString replay(QString& copy, const QSet<QString>& stay, Where where) { return replay(m_view, copy, stay, where); }
+    QString replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, Where where);
+    // One action on the view: the events it told checked as replay() does.
+    void act(const char* what, const std::function<void()>& action, Where where = Where::Anywhere);
+    // Presses the key (xdotool's name) until done() holds, each press one action.
+    void pressUntil(const QString& key, const std::function<bool()>& done, Where where);
+    // The number of the first line the buffer holds whole (`stamp`: the length of each
+    // line's time stamp).
+    int firstHeld(int stamp) const;
+    // Where a character of the view is on the screen, against the view's area: above,
+    // in it, or below it (-1, 0, 1).
+    int onScreen(int offset);
     // The text area of that name, shown or not; invalid when none was made.
     AtspiNode textArea(const QString& name, int timeoutMs);
 
@@ -114,15 +134,10 @@ Q_DECLARE_METATYPE(tst_ScreenReaderTextEvents::Action)
 void tst_ScreenReaderTextEvents::initTestCase()
 {
     QVERIFY2(m_desktop.start(), m_desktop.error().constData());
+    QVERIFY2(m_desktop.x().startWindowManager(), m_desktop.x().error().constData());
     m_reader = &m_desktop.reader();
     QVERIFY2(m_reader->listen({QStringLiteral("object:text-changed"), QStringLiteral("object:children-changed")}),
              qPrintable(m_reader->lastError()));
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    // The view goes on with the flow while a selection scrolls it.
-    prefs.Put(QStringLiteral("Pref_SmartPause"), false);
-    QVERIFY(prefs.WriteFile());
 }
 
 void tst_ScreenReaderTextEvents::cleanupTestCase()
@@ -130,20 +145,33 @@ void tst_ScreenReaderTextEvents::cleanupTestCase()
     m_desktop.stopProgram();
 }
 
-bool tst_ScreenReaderTextEvents::run(Mode mode)
+bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause, int bufferBytes)
 {
-    if (m_mode == mode)
-        return true;
+    // Each row starts from a program of its own, so what one left in the text area (its
+    // looks, its window) cannot carry another's check.
     const QString before = m_app.service;
     m_desktop.stopProgram();
     m_mode.reset();
+    PreferencesNew prefs(QStringLiteral("Quillmar"));
+    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
+    prefs.Put(QStringLiteral("Pref_UseScrollKeys"), true);
+    // Off: the view goes on with the flow while a selection scrolls it.
+    prefs.Put(QStringLiteral("Pref_SmartPause"), smartPause);
+    if (!prefs.WriteFile())
+        return false;
     m_menuBar = m_view = AtspiNode();
     m_sent.clear();
-    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(kViewBytes);
+    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(bufferBytes);
     if (mode == Mode::Colours)
         settings += QStringLiteral("HandleANSIFormatting = true\n");
     if (mode == Mode::Stamps)
         settings += QStringLiteral("RXDataTimeStamp = true\n");
+    if (mode == Mode::Keywords)
+        settings += QStringLiteral("UseKeywordFormatting = true\nKeywordFormat = Text=end\tColor=&h00CC0000\tBold=True\t"
+                                   "Italic=False\tUnderline=False\tFormatLine=False\tCaseSensitive=False\n");
+    if (mode == Mode::Direct)
+        settings += QStringLiteral("DirectRXtoTextDisplay = true\n");
     if (!m_desktop.runProgram(settings)) {
         qWarning("%s", m_desktop.error().constData());
         return false;
@@ -156,10 +184,17 @@ bool tst_ScreenReaderTextEvents::run(Mode mode)
     m_view = plainView();
     if (!m_app.isValid() || !m_view.isValid())
         return false;
+    // The terminal has the keyboard, as after a click on its title (twm gives it to the
+    // window the pointer enters, and the pointer is off the windows).
+    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    quint32 id = 0;
+    if (!QTest::qWaitFor([&] { return (id = m_desktop.x().windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; }, 30000))
+        return false;
+    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
     m_mode = mode;
-    // The buffer filled, a few lines at a time.
+    // The buffer filled, a few lines at a time (fewer than a window takes at once).
     while (m_sent.size() < kViewBytes + 2000)
-        if (!sendShown(lines(6)))
+        if (!sendShown(lines(30)))
             return false;
     return heardAll();
 }
@@ -238,29 +273,45 @@ AtspiNode tst_ScreenReaderTextEvents::textArea(const QString& name, int timeoutM
     return find([&](const AtspiNode& n, uint role) { return role == Atspi::RoleText && m_reader->name(n) == name; }, timeoutMs);
 }
 
-QString tst_ScreenReaderTextEvents::replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, bool trickle)
+QString tst_ScreenReaderTextEvents::replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, Where where)
 {
     const QList<AtspiReader::Event> events = m_reader->events(QStringLiteral("TextChanged"), view);
     QStringList told;
     for (const AtspiReader::Event& e : events)
         told << QStringLiteral("%1 at %2 of %3: \"%4\"").arg(e.detail).arg(e.detail1).arg(e.detail2).arg(e.value.left(60));
     const QString heard = QStringLiteral(" (heard: ") + told.join(QStringLiteral("; ")) + u')';
+    // The changes told: a removal, an insertion, or a removal and an insertion where it was.
+    struct Change {
+        int at;
+        int removed;
+        int inserted;
+    };
+    QList<Change> changes;
     for (const AtspiReader::Event& e : events) {
         const QString value = QString(e.value).replace(QChar(QChar::ParagraphSeparator), u'\n');
         if (e.detail2 != value.size() || e.detail1 < 0 || e.detail1 > copy.size())
             return QStringLiteral("an event out of the text") + heard;
         QStringList lines;
         if (e.detail == QLatin1String("delete")) {
+            changes.append({e.detail1, e.detail2, 0});
             if (copy.mid(e.detail1, e.detail2) != value)
                 return QStringLiteral("a removal told as \"%1\" removed \"%2\"").arg(value.left(60), copy.mid(e.detail1, e.detail2).left(60))
                        + heard;
-            if (trickle && e.detail1 > copy.indexOf(u'\n'))
+            if (where == Where::Edges && e.detail1 > copy.indexOf(u'\n'))
                 return QStringLiteral("a removal not at the start") + heard;
+            if (where == Where::Up && e.detail1 + e.detail2 != copy.size())
+                return QStringLiteral("a removal not at the end") + heard;
             lines = wholeLines(copy, e.detail1, e.detail2);
             copy.remove(e.detail1, e.detail2);
         } else if (e.detail == QLatin1String("insert")) {
-            if (trickle && e.detail1 != copy.size() && (e.detail1 > copy.indexOf(u'\n') || value.contains(u'\n')))
+            if (!changes.isEmpty() && changes.last().at == e.detail1 && changes.last().removed > 0 && changes.last().inserted == 0)
+                changes.last().inserted = e.detail2;
+            else
+                changes.append({e.detail1, 0, e.detail2});
+            if (where == Where::Edges && e.detail1 != copy.size() && (e.detail1 > copy.indexOf(u'\n') || value.contains(u'\n')))
                 return QStringLiteral("an insertion not at the end") + heard;
+            if (where == Where::Up && e.detail1 != 0)
+                return QStringLiteral("an insertion not at the start") + heard;
             copy.insert(e.detail1, value);
             lines = wholeLines(copy, e.detail1, e.detail2);
         } else {
@@ -269,23 +320,90 @@ QString tst_ScreenReaderTextEvents::replay(const AtspiNode& view, QString& copy,
         for (const QString& line : std::as_const(lines))
             if (stay.contains(line))
                 return QStringLiteral("a line shown all along was %1: \"%2\"").arg(e.detail, line.trimmed()) + heard;
+        // Told once, as its whole change: one change, or one at the start and one after the
+        // text kept between them (lines gone at one end, come at the other).
+        if (changes.size() > 2 || (changes.size() == 2 && changes[1].at <= changes[0].at + changes[0].inserted))
+            return QStringLiteral("one action told in steps") + heard;
     }
     return QString();
+}
+
+void tst_ScreenReaderTextEvents::act(const char* what, const std::function<void()>& action, Where where)
+{
+    QVERIFY(heardAll());
+    m_reader->clearEvents();
+    QString copy = m_reader->text(m_view);
+    const QSet<QString> before = linesOf(copy);
+    action();
+    if (QTest::currentTestFailed())
+        return;
+    // Until what was told gives the text now (the last of it may still be on its way).
+    QString told;
+    QString now;
+    QString broken;
+    (void)QTest::qWaitFor([&] {
+        if (!heardAll())
+            return false;
+        now = m_reader->text(m_view);
+        told = copy;
+        broken = replay(told, linesOf(now).intersect(before), where);
+        return !broken.isEmpty() || told == now;
+    }, 20000);
+    QVERIFY2(broken.isEmpty(), qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + broken));
+    QCOMPARE(told, now);
+}
+
+void tst_ScreenReaderTextEvents::pressUntil(const QString& key, const std::function<bool()>& done, Where where)
+{
+    for (int press = 0; !done(); ++press) {
+        QVERIFY2(press < 400, qPrintable(key + QStringLiteral(" never got there")));
+        const int caret = m_reader->caretOffset(m_view);
+        act(qPrintable(QStringLiteral("%1 %2").arg(key).arg(press)), [&] {
+            m_desktop.type(key);
+            // Each press moves the insertion point (a page, or to the first or last line).
+            QVERIFY2(QTest::qWaitFor([&] { return m_reader->caretOffset(m_view) != caret; }, 20000),
+                     qPrintable(QStringLiteral("%1 moved nothing; the view starts \"%2\"").arg(key, m_reader->text(m_view).left(60))));
+        }, where);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+int tst_ScreenReaderTextEvents::firstHeld(int stamp) const
+{
+    // Each line with its stamp, counted back from the newest while the buffer holds it.
+    const QList<QByteArray> sent = m_sent.split('\n');
+    qsizetype bytes = 0;
+    qsizetype k = sent.size() - 2;
+    while (k >= 0 && bytes + sent[k].size() + 1 + stamp <= kViewBytes)
+        bytes += sent[k--].size() + 1 + stamp;
+    return 100000 + int(m_line - (sent.size() - 2 - k));
+}
+
+int tst_ScreenReaderTextEvents::onScreen(int offset)
+{
+    const QRect area = m_reader->extents(m_view);
+    const QRect c = m_reader->characterExtents(m_view, offset);
+    return c.center().y() < area.top() ? -1 : c.center().y() > area.bottom() ? 1 : 0;
 }
 
 void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
 {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<Action>("action");
-    const QList<std::pair<const char*, Mode>> modes{
-        {"plain", Mode::Plain}, {"colours", Mode::Colours}, {"time stamps", Mode::Stamps}};
+    const QList<std::pair<const char*, Mode>> modes{{"plain", Mode::Plain},
+                                                    {"colours", Mode::Colours},
+                                                    {"time stamps", Mode::Stamps},
+                                                    {"keywords", Mode::Keywords},
+                                                    {"direct append", Mode::Direct}};
     const QList<std::pair<const char*, Action>> actions{{"lines one by one", Action::Trickle},
                                                         {"a burst", Action::Burst},
                                                         {"Find with a selection", Action::FindWithSelection},
                                                         {"Select All", Action::SelectAll},
                                                         {"the hex view and back", Action::SwitchView},
                                                         {"wrapping off and on", Action::Wrap},
-                                                        {"Clear Data", Action::Clear}};
+                                                        {"Clear Data", Action::Clear},
+                                                        {"Page Up and Page Down", Action::PageKeys}};
     for (const auto& [modeName, mode] : modes) {
         for (const auto& [actionName, action] : actions) {
             if (action == Action::Clear && mode == Mode::Colours)
@@ -299,37 +417,27 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
 {
     QFETCH(Mode, mode);
     QFETCH(Action, action);
-    QVERIFY2(run(mode), "the program did not start and fill its view");
-    QVERIFY(heardAll());
-    m_reader->clearEvents();
-    QString copy = m_reader->text(m_view);
-    const QSet<QString> before = linesOf(copy);
-    const auto check = [&](bool trickle) {
-        QVERIFY(heardAll());
-        const QString now = m_reader->text(m_view);
-        const QSet<QString> stay = linesOf(now).intersect(before);
-        const QString broken = replay(copy, stay, trickle);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken));
-        QCOMPARE(copy, now);
-    };
+    // Smart pause on (as by default) where the user scrolls away from the end; lines in many
+    // colours fill a buffer larger than the window they cost.
+    QVERIFY2(run(mode, action == Action::PageKeys, action == Action::ManyColours ? 25 * kViewBytes : kViewBytes),
+             "the program did not start and fill its view");
 
     switch (action) {
     case Action::Trickle: {
         for (int arrival = 0; arrival < 8; ++arrival) {
-            const QSet<QString> was = linesOf(m_reader->text(m_view));
-            m_reader->clearEvents();
-            copy = m_reader->text(m_view);
-            QVERIFY(sendShown(lines(1 + arrival % 2)));
-            QVERIFY(heardAll());
-            const QString now = m_reader->text(m_view);
-            const QString broken = replay(copy, linesOf(now).intersect(was), true);
-            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("arrival %1: ").arg(arrival) + broken));
-            QCOMPARE(copy, now);
+            act(qPrintable(QStringLiteral("arrival %1").arg(arrival)), [&] { QVERIFY(sendShown(lines(1 + arrival % 2))); },
+                Where::Edges);
+            if (QTest::currentTestFailed())
+                return;
         }
         // The view shows all the buffer holds (fewer lines than a window takes): its lines are
         // not drawn anew at each arrival as a smaller window of the end.
         const QString shown = m_reader->text(m_view);
-        if (mode != Mode::Stamps) {
+        if (mode == Mode::Direct) {
+            // The text appended as it came: at least what the buffer holds.
+            const QString held = visible(m_sent.right(kViewBytes));
+            QVERIFY2(shown.endsWith(held), qPrintable(QStringLiteral("%1 characters shown of the %2 held").arg(shown.size()).arg(held.size())));
+        } else if (mode != Mode::Stamps) {
             const QString held = visible(m_sent.right(kViewBytes));
             QVERIFY2(held.endsWith(shown) && shown.size() + 8 >= held.size(),
                      qPrintable(QStringLiteral("%1 of the %2 characters held shown").arg(shown.size()).arg(held.size())));
@@ -338,11 +446,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
             const QString last = shown.section(u'\n', -2, -2);
             const qsizetype stamp = last.indexOf(QLatin1String("line 1"));
             QVERIFY(stamp > 0);
-            qsizetype bytes = 0;
-            int held = 0;
-            const QList<QByteArray> sent = m_sent.split('\n');
-            for (qsizetype k = sent.size() - 2; k >= 0 && bytes + sent[k].size() + 1 + stamp <= kViewBytes; --k, ++held)
-                bytes += sent[k].size() + 1 + stamp;
+            const int held = m_line + 100000 - firstHeld(int(stamp));
             QVERIFY2(linesOf(shown).size() + 1 >= held,
                      qPrintable(QStringLiteral("%1 of the %2 lines held shown").arg(linesOf(shown).size()).arg(held)));
         }
@@ -350,25 +454,24 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
     }
     case Action::Burst:
         // More than half a window at once: 150 lines.
-        QVERIFY(sendShown(lines(150)));
-        check(false);
+        act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
         break;
     case Action::FindWithSelection: {
         // A line near the top selected as a screen reader selects, then a flow, and during it
         // a Find of a line the buffer holds above the view's window (a burst makes the window
         // smaller): the window moves up to it.
-        QVERIFY(sendShown(lines(150)));
-        QVERIFY(heardAll());
-        m_reader->clearEvents();
-        copy = m_reader->text(m_view);
-        const QSet<QString> shownBefore = linesOf(copy);
-        const int top = int(copy.indexOf(u'\n')) + 1;
-        QVERIFY(m_reader->select(m_view, top, top + 30));
-        QVERIFY(sendShown(lines(3)));
-        m_desktop.type(QStringLiteral("ctrl+f"));
-        const AtspiNode findWindow = m_desktop.window(QStringLiteral("Find"));
-        QVERIFY2(findWindow.isValid(), "Ctrl+F opened no Find window");
-        QVERIFY(sendShown(lines(2)));
+        act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
+        const QString text = m_reader->text(m_view);
+        const int top = int(text.indexOf(u'\n')) + 1;
+        act("the selection", [&] { QVERIFY(m_reader->select(m_view, top, top + 30)); });
+        act("lines", [&] { QVERIFY(sendShown(lines(3))); });
+        AtspiNode findWindow;
+        act("Find's window", [&] {
+            m_desktop.type(QStringLiteral("ctrl+f"));
+            findWindow = m_desktop.window(QStringLiteral("Find"));
+            QVERIFY2(findWindow.isValid(), "Ctrl+F opened no Find window");
+        });
+        act("lines", [&] { QVERIFY(sendShown(lines(2))); });
         QString needle;
         for (const QByteArray& line : m_sent.right(kViewBytes / 2).split('\n').mid(1)) {
             const qsizetype at = line.indexOf("line 1");
@@ -382,107 +485,137 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         for (const QChar c : std::as_const(needle))
             keys << QString(c);
         m_desktop.type(keys.join(u' '));
-        QVERIFY(sendShown(lines(2)));
-        m_desktop.type(QStringLiteral("Return"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_reader->states(findWindow).contains(Atspi::StateShowing); }, 20000));
-        QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(m_view).contains(QStringLiteral("line ") + needle); }, 20000),
-                 "Find did not show the line");
-        QVERIFY(sendShown(lines(3)));
-        QVERIFY(heardAll());
-        const QString now = m_reader->text(m_view);
-        const QString broken = replay(copy, linesOf(now).intersect(shownBefore), false);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken));
-        QCOMPARE(copy, now);
+        act("lines", [&] { QVERIFY(sendShown(lines(2))); });
+        act("Find", [&] {
+            m_desktop.type(QStringLiteral("Return"));
+            QVERIFY(QTest::qWaitFor([&] { return !m_reader->states(findWindow).contains(Atspi::StateShowing); }, 20000));
+            QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(m_view).contains(QStringLiteral("line ") + needle); }, 20000),
+                     "Find did not show the line");
+        });
+        act("lines", [&] { QVERIFY(sendShown(lines(3))); });
         break;
     }
     case Action::SelectAll:
-        QVERIFY(choose(QStringLiteral("Edit"), QStringLiteral("Select All"), [] { return true; }));
-        QVERIFY(sendShown(lines(2)));
-        check(false);
+        // All of the text selected, nothing of it told again.
+        act("Select All", [&] {
+            QVERIFY(choose(QStringLiteral("Edit"), QStringLiteral("Select All"), [&] {
+                return m_reader->selection(m_view) == std::make_pair(0, m_reader->characterCount(m_view));
+            }));
+        });
+        act("lines", [&] { QVERIFY(sendShown(lines(2))); });
         break;
     case Action::SwitchView: {
         // Lines come while the hex view shows; the plain view shows them when it is back.
-        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Hex"),
-                       [&] { return !m_reader->states(m_view).contains(Atspi::StateShowing); }));
-        const QByteArray more = lines(3);
-        m_desktop.peer().send(more);
-        m_sent += more;
-        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"),
-                       [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
-        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(m_view).endsWith(visible(more).right(20)); }, 20000));
-        check(false);
+        act("the hex view", [&] {
+            QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Hex"),
+                           [&] { return !m_reader->states(m_view).contains(Atspi::StateShowing); }));
+            const QByteArray more = lines(3);
+            m_desktop.peer().send(more);
+            m_sent += more;
+        });
+        act("the plain view", [&] {
+            QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"),
+                           [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
+            QVERIFY(QTest::qWaitFor([&] { return m_reader->text(m_view).endsWith(visible(m_sent).right(20)); }, 20000));
+        });
         break;
     }
     case Action::Wrap: {
         // The other text area (made at its first use) takes the text, then this one again.
         const QString unwrappedName = QStringLiteral("Received Text, Unwrapped");
+        const AtspiNode wrapped = m_view;
         AtspiNode unwrapped = textArea(unwrappedName, 1);
+        QVERIFY(heardAll());
+        m_reader->clearEvents();
         QString other = unwrapped.isValid() ? m_reader->text(unwrapped) : QString();
         const QSet<QString> otherBefore = linesOf(other);
         QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Wrap Text"), [&] {
             unwrapped = textArea(unwrappedName, 1);
             return unwrapped.isValid() && m_reader->states(unwrapped).contains(Atspi::StateShowing);
         }));
-        const QByteArray more = lines(2);
-        m_desktop.peer().send(more);
-        m_sent += more;
-        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(unwrapped).endsWith(visible(more).right(20)); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(unwrapped).endsWith(visible(m_sent).right(20)); }, 20000));
         QVERIFY(heardAll());
         const QString otherNow = m_reader->text(unwrapped);
-        const QString broken = replay(unwrapped, other, linesOf(otherNow).intersect(otherBefore), false);
-        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("unwrapped: ") + broken));
+        const QString broken = replay(unwrapped, other, linesOf(otherNow).intersect(otherBefore), Where::Anywhere);
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("wrapping off: ") + broken));
         QCOMPARE(other, otherNow);
-        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Wrap Text"),
-                       [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
-        QVERIFY(sendShown(lines(2)));
-        check(false);
+        m_view = unwrapped;
+        act("lines", [&] { QVERIFY(sendShown(lines(2))); });
+        m_view = wrapped;
+        act("wrapping on", [&] {
+            QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Wrap Text"),
+                           [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
+            QVERIFY(QTest::qWaitFor([&] { return m_reader->text(m_view).endsWith(visible(m_sent).right(20)); }, 20000));
+        });
+        act("lines", [&] { QVERIFY(sendShown(lines(2))); });
         break;
     }
     case Action::ManyColours: {
-        // Lines of many colours each, the last going on into the next line: the front the
-        // buffer drops reads in other colours, and the view is drawn anew at each arrival,
-        // until the text area has held thousands of looks and is emptied of them first.
+        // Lines of many colours each, the last going on into the next line, until the text
+        // area has held thousands of looks: a window drawn anew (moved by Page Up) empties
+        // the document of them first.
+        const int firstColoured = 100000 + m_line;
         for (int block = 0; block < 20; ++block) {
             QByteArray bytes;
             for (int line = 0; line < 6; ++line, ++m_line) {
                 const QByteArray number = QByteArray::number(100000 + m_line);
                 bytes += "line " + number + ' ';
-                for (int part = 0; part < 40; ++part) {
-                    const int colour = m_line * 40 + part;
+                for (int part = 0; part < 80; ++part) {
+                    const int colour = m_line * 80 + part;
                     bytes += "\x1b[38;2;" + QByteArray::number(colour % 256) + ';' + QByteArray::number(colour / 256 % 256)
                              + ";128m" + char('a' + part % 26);
                 }
                 bytes += " end " + number + "\r\n";
             }
-            QVERIFY(heardAll());
-            m_reader->clearEvents();
-            copy = m_reader->text(m_view);
-            const QSet<QString> was = linesOf(copy);
-            QVERIFY(sendShown(bytes));
-            QVERIFY(heardAll());
-            const QString now = m_reader->text(m_view);
-            const QString broken = replay(copy, linesOf(now).intersect(was), false);
-            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("block %1: ").arg(block) + broken));
-            QCOMPARE(copy, now);
+            act(qPrintable(QStringLiteral("block %1").arg(block)), [&] { QVERIFY(sendShown(bytes)); });
+            if (QTest::currentTestFailed())
+                return;
         }
-        QVERIFY(sendShown(lines(1)));  // back in the default colour
+        act("back in the default colour", [&] { QVERIFY(sendShown(lines(1))); });
+        const QString first = QStringLiteral("line %1 ").arg(firstColoured);
+        QVERIFY2(!m_reader->text(m_view).contains(first), "the window holds all the coloured lines");
+        pressUntil(QStringLiteral("Prior"), [&] {
+            const QString text = m_reader->text(m_view);
+            const qsizetype at = text.indexOf(first);
+            return at >= 0 && onScreen(int(at)) == 0;
+        }, Where::Up);
         break;
     }
     case Action::Clear: {
-        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Clear Data"),
-                       [&] { return m_reader->text(m_view).isEmpty(); }));
-        check(false);
+        act("Clear Data", [&] {
+            QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Clear Data"), [&] { return m_reader->text(m_view).isEmpty(); }));
+        });
         // The first lines into the empty view: inserted, nothing removed.
-        m_reader->clearEvents();
-        copy.clear();
-        QVERIFY(sendShown(lines(2)));
-        QVERIFY(heardAll());
-        for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("TextChanged"), m_view))
-            QVERIFY2(e.detail == QLatin1String("insert"), qPrintable(QStringLiteral("%1 of %2").arg(e.detail).arg(e.detail2)));
-        const QString broken = replay(copy, {}, true);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken));
-        QCOMPARE(copy, m_reader->text(m_view));
-        m_mode.reset();  // the next row starts afresh
+        act("the first lines", [&] {
+            QVERIFY(sendShown(lines(2)));
+            for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("TextChanged"), m_view))
+                QVERIFY2(e.detail == QLatin1String("insert"), qPrintable(QStringLiteral("%1 of %2").arg(e.detail).arg(e.detail2)));
+        }, Where::Edges);
+        break;
+    }
+    case Action::PageKeys: {
+        // A burst leaves a window of a few screens of the lines the buffer holds.
+        act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
+        QString text = m_reader->text(m_view);
+        const qsizetype stamp = text.section(u'\n', -2, -2).indexOf(QLatin1String("line 1"));
+        QVERIFY(stamp >= 0);
+        const QString first = QStringLiteral("line %1 ").arg(firstHeld(int(stamp)));
+        // (Text appended as it came holds more than the buffer: there its window may too.)
+        QVERIFY2(mode == Mode::Direct || !text.contains(first), "the window holds the buffer's first line");
+        // Page Up until the buffer's first line shows (at the top of the window), each press told
+        // as the lines the window takes in at the start, then Page Down to the newest line.
+        pressUntil(QStringLiteral("Prior"), [&] {
+            text = m_reader->text(m_view);
+            const qsizetype at = text.indexOf(first);
+            return at >= 0 && onScreen(int(at)) == 0;
+        }, Where::Up);
+        if (QTest::currentTestFailed())
+            return;
+        const QString newest = visible(m_sent.right(40)).section(u'\n', -2, -2);
+        pressUntil(QStringLiteral("Next"), [&] {
+            text = m_reader->text(m_view);
+            return text.endsWith(newest + u'\n') && onScreen(int(text.size() - newest.size() - 1)) == 0;
+        }, Where::Edges);
         break;
     }
     }
@@ -499,7 +632,6 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
         return table.isValid();
     }));
     QVERIFY(QTest::qWaitFor([&] { return m_reader->rowCount(table) > 0; }, 10000));
-    m_mode.reset();  // the plain view is not shown any more
     const int perRow = int(m_reader->text(m_reader->cellAt(table, 0, 1)).size());
     QVERIFY(perRow > 0);
     // The full buffer dropping its front at each arrival, then emptied and filling. The cells
