@@ -9,6 +9,7 @@
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
 #include "remote/RemoteListener.h"
+#include "remote/SendQueue.h"
 #include "system/AboutModule.h"
 #include "system/ErrorUtilities.h"
 #include "system/SystemModule.h"
@@ -40,6 +41,12 @@ struct QMHTTPServerSocket::Connection {
     HTTPRequestReader reader;
     QTimer idle;
     QTimer deadline;        // for the request to arrive, from the first wait on
+    qint64 order = 0;       // taken as the server's n-th connection
+    qint64 progressAt = 0;  // on the server's clock: taken, bytes of its request read, or
+                            // bytes of its reply taken by the client
+    qint64 handed = 0;      // bytes of the reply the system has taken
+    qint64 delivered = 0;   // of those, the bytes sent on as the client made room, when last
+                            // looked at
     bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
@@ -52,21 +59,26 @@ namespace {
 constexpr qint64 kHttpReadBuffer = 64 * 1024;
 
 // Reads what the client has sent so far into the reader, without waiting, until the request
-// is whole (or too large, or malformed); false when the client has closed or reset.
-bool httpReadSent(int fd, HTTPRequestReader& reader)
+// is whole (or too large, or malformed); the bytes read, or -1 when the client has closed or
+// reset.
+qint64 httpReadSent(int fd, HTTPRequestReader& reader)
 {
     std::array<char, 16 * 1024> chunk;
+    qint64 read = 0;
     while (reader.status() == HTTPRequestReader::Incomplete) {
         const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n > 0)
+        if (n > 0) {
             reader.append(QByteArrayView(chunk.data(), n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            return false;
-        else if (errno != EINTR)
+            read += n;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return -1;
+        } else if (errno != EINTR) {
             break;
+        }
     }
-    return true;
+    return read;
 }
+
 
 // Sends what the system takes at once; the bytes sent, or -1 when the client has gone.
 qsizetype httpSendNow(int fd, QByteArrayView bytes)
@@ -141,10 +153,10 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent),
-      m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; }, [this](int fd) { take(fd); },
-                                    this)),
+      m_listener(new RemoteListener([this](int fd) { return take(fd); }, this)),
       m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this))
 {
+    m_clock.start();
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
     PlatformText = httpDefaultPlatformText;
@@ -196,21 +208,61 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
         m_htmlPath = QDir::toNativeSeparators(info.absoluteFilePath());
 }
 
-void QMHTTPServerSocket::take(int fd)
+bool QMHTTPServerSocket::take(int fd)
 {
+    // Every place taken: the connection that has moved least recently gives way, so slow or
+    // stalled clients never keep a new one out. Only commands being run hold their places.
+    if (m_connections.size() >= MaxConnections && !giveWay()) {
+        ::close(fd);  // this account's own client: closed, not reset
+        return false;
+    }
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     connection->localPort = m_listener->port();
+    connection->order = ++m_taken;
+    connection->progressAt = m_clock.elapsed();
     m_connections.insert(connection.get(), connection);
     readDescriptor(connection);
+    return true;
+}
+
+bool QMHTTPServerSocket::giveWay()
+{
+    const qint64 now = m_clock.elapsed();
+    Connection* least = nullptr;
+    for (const auto& c : std::as_const(m_connections)) {
+        if (c->busy || c->dropped)
+            continue;
+        notedDelivery(*c, now);
+        if (!least || c->progressAt < least->progressAt || (c->progressAt == least->progressAt && c->order < least->order))
+            least = c.get();
+    }
+    if (!least)
+        return false;
+    dropConnection(least);
+    return true;
+}
+
+void QMHTTPServerSocket::notedDelivery(Connection& c, qint64 now)
+{
+    if (!c.socket || c.handed == 0)
+        return;
+    const qint64 delivered = c.handed - sendQueueUnsent(int(c.socket->socketDescriptor()));
+    if (delivered > c.delivered) {
+        c.delivered = delivered;
+        c.progressAt = now;
+    }
 }
 
 void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& connection)
 {
-    if (!httpReadSent(connection->fd, connection->reader)) {
+    const qint64 read = httpReadSent(connection->fd, connection->reader);
+    if (read < 0) {
         dropConnection(connection.get());
         return;
     }
+    if (read > 0)
+        connection->progressAt = m_clock.elapsed();
     if (connection->reader.status() != HTTPRequestReader::Incomplete) {
         connection->readable.reset();
         answer(connection);
@@ -272,10 +324,12 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
     });
     // A client that takes its page, however slowly, is not idle; once the system holds the
     // rest of it, the connection waits for the client's end apart from the socket.
-    connect(socket, &QIODevice::bytesWritten, this, [this, weak] {
+    connect(socket, &QIODevice::bytesWritten, this, [this, weak](qint64 written) {
         auto c = weak.lock();
         if (!c || !c->closing || !c->socket)
             return;
+        c->handed += written;
+        notedDelivery(*c, m_clock.elapsed());
         c->idle.start();
         if (c->socket->bytesToWrite() > 0)
             return;
@@ -319,7 +373,10 @@ void QMHTTPServerSocket::onReadyRead(const std::shared_ptr<Connection>& connecti
     QTcpSocket* socket = connection->socket;
     if (!socket || connection->dropped || connection->busy || connection->closing)
         return;
-    connection->reader.append(socket->readAll());
+    const QByteArray bytes = socket->readAll();
+    if (!bytes.isEmpty())
+        connection->progressAt = m_clock.elapsed();
+    connection->reader.append(bytes);
     answer(connection);
 }
 
@@ -422,6 +479,7 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
         }
         if (!makeSocket(connection))
             return;
+        connection->handed = sent;
     }
     connection->idle.start();  // a client that never reads is dropped as well
     connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply

@@ -8,6 +8,9 @@
 // answered on its descriptor, in one send; only a command that waits, or a page the system
 // does not take at once, makes it a QTcpSocket of the event loop. Once the system holds the
 // reply whole, the connection waits in an HTTPLingerPool for its client to close its end.
+// At most MaxConnections are served at once; with every place taken, the one that has moved
+// least recently (bytes of its request read, bytes of its reply taken by the client) gives
+// way to a new one, unless every one is running a command.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
@@ -24,6 +27,7 @@
 #include "remote/HTTPForm.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -98,6 +102,7 @@ public:
     // delivered, and at most between two takes of a reply still being delivered
     // (HTTPLingerPool).
     int LingerMs = 5000;
+    // Connections served at once.
     static constexpr int MaxConnections = 16;
     // The most of a command's reply a page shows; a longer one is cut there (at a whole
     // UTF-8 character) and the page says so. A read that took one page while more bytes
@@ -124,7 +129,13 @@ protected:
 
 private:
     struct Connection;
-    void take(int fd);
+    // False when it was turned away: every place is held by a command being run.
+    bool take(int fd);
+    // Drops the connection that has made the least recent progress, of those not running a
+    // command; false when there is none.
+    bool giveWay();
+    // Notes the bytes of its reply the client has taken since last looked at.
+    void notedDelivery(Connection& c, qint64 now);
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
     // Starts the connection's time-outs, once.
@@ -146,6 +157,8 @@ private:
     RemoteListener* m_listener = nullptr;
     QHash<Connection*, std::shared_ptr<Connection>> m_connections;
     HTTPLingerPool* m_lingering = nullptr;
+    QElapsedTimer m_clock;  // of the connections' progress
+    qint64 m_taken = 0;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;
