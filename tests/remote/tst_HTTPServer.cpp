@@ -131,6 +131,8 @@ private slots:
     void otherClientsAreAnsweredDuringANestedLoop();
     void slowClientsGiveWayToANewRequest_data();
     void slowClientsGiveWayToANewRequest();
+    void aClientThatMovesKeepsItsPlace_data();
+    void aClientThatMovesKeepsItsPlace();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -866,6 +868,103 @@ void tst_HTTPServer::slowClientsGiveWayToANewRequest()
     QVERIFY2(mostDescriptors - descriptorsBefore <= QMHTTPServerSocket::MaxConnections + QMHTTPServerSocket::MaxLingering
                                                         + RemoteListener::MaxWaiting + 32,
              qPrintable(QStringLiteral("%1 descriptors, %2 before").arg(mostDescriptors).arg(descriptorsBefore)));
+}
+
+void tst_HTTPServer::aClientThatMovesKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("mover");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::newRow("reading a large page steadily") << "reader" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
+    QTest::newRow("sending its request a byte at a time")
+        << "trickler" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
+}
+
+void tst_HTTPServer::aClientThatMovesKeepsItsPlace()
+{
+    // The oldest connection moves all the while: it takes a large page (the most of it
+    // waiting with the server) a little at a time, or sends its request a byte at a time,
+    // until this account's commands are answered.
+    // Half requests that never move, renewed as they are dropped, take every other place;
+    // once the server has taken them, the oldest moves on. Each of this account's commands
+    // then is answered, and a half request gives way to it each time: the moving client
+    // keeps its place and gets its page whole, or its request answered.
+    QFETCH(QString, mover);
+    QFETCH(QList<QByteArray>, expected);
+    server->IdleTimeoutMs = 60000;
+    server->RequestDeadlineMs = 60000;
+    pageReply = QByteArray(400000, 'p');
+    beforeReply = [this] { narrowSendBuffers(port, 16 * 1024); };
+    QTemporaryDir dir;
+    const QString crowded = dir.filePath(QStringLiteral("crowded"));
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    ClientProcess moving;
+    QVERIFY(moving.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os
+crowded, asked = sys.argv[3], sys.argv[4]
+def moved():
+    if os.path.exists(crowded) and not moved.told:
+        print('MOVED', flush=True)
+        moved.told = True
+moved.told = False
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.settimeout(60)
+s.connect(('127.0.0.1', port))
+if sys.argv[2] == 'reader':
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Page')
+    out = s.recv(1)
+    print('TAKEN', flush=True)
+    while not os.path.exists(asked):
+        if os.path.exists(crowded) and not moved.told:
+            # More than its receive buffer: the server sends more of the page.
+            while len(out) < 16384:
+                out += s.recv(16384 - len(out))
+        moved()
+        out += s.recv(256)
+        time.sleep(0.05)
+    rest, end = read_to_end(s)
+    head, _, body = (out + rest).partition(b'\r\n\r\n')
+    print('WHOLE', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 400000 + b'</pre>' in body, end)
+else:
+    s.send(b'G')
+    print('TAKEN', flush=True)
+    for c in b'ET / HTTP/1.1\r\nHost: 127.0.0.1\r\n':
+        s.send(bytes([c]))
+        time.sleep(0.1)
+    while not os.path.exists(asked):
+        for c in b'X-Pad: a\r\n':
+            s.send(bytes([c]))
+            moved()
+            time.sleep(0.1)
+    s.send(b'\r\n')
+    out, end = read_to_end(s)
+    print('ANSWERED', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+)PY"),
+                            {QString::number(port), mover, crowded, asked}));
+    QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("TAKEN") || moving.finished(); }, 30000),
+             moving.errors().constData());
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    ClientProcess crowd;
+    QVERIFY(crowd.python(QString::fromUtf8(kSlowHttpClients),
+                         {QString::number(port), QStringLiteral("half"), QString::number(QMHTTPServerSocket::MaxConnections - 1), stop}));
+    QVERIFY2(waitOnProgress([&] { return crowd.output().contains("READY") || crowd.finished(); },
+                            [&] { return crowd.errors().size(); }),
+             crowd.errors().constData());
+    QVERIFY(QTest::qWaitFor([&] { return server->listener().handedOver() >= QMHTTPServerSocket::MaxConnections; }, 30000));
+    QFile(crowded).open(QIODevice::WriteOnly);
+    QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("MOVED") || moving.finished(); }, 30000),
+             moving.errors().constData());
+    nextReply = "owner's";
+    for (int i = 0; i < 3; ++i) {
+        const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Poll", url()});
+        QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(owner.body.contains("<pre>owner's</pre>"));
+    }
+    QFile(asked).open(QIODevice::WriteOnly);
+    QVERIFY(moving.waitFinished());
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(crowd.waitFinished());
+    QCOMPARE(moving.lines(), expected);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
