@@ -30,38 +30,20 @@
 namespace {
 
 const char* const kOwner = R"PY(
-import socket, statistics, sys, time
+import statistics, sys, time
 http_port, packet_port, seconds = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
 
 def command():
     s = socket.create_connection(('127.0.0.1', http_port), timeout=10)
     try:
         s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
-        out = b''
-        while True:
-            c = s.recv(65536)
-            if not c:
-                break
-            out += c
-        head, _, body = out.partition(b'\r\n\r\n')
+        head, _, body = read_all(s).partition(b'\r\n\r\n')
         return head.startswith(b'HTTP/1.1 200') and b'Content-Length: %d' % len(body) in head
     finally:
         s.close()
 
 def ping():
-    s = socket.create_connection(('127.0.0.1', packet_port), timeout=10)
-    try:
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        s.sendall(bytes([0x1F, 2, 0, 7, 50, 0]) + b'hi')
-        out = b''
-        while len(out) < 8:
-            c = s.recv(64)
-            if not c:
-                return False
-            out += c
-        return out[:1] == b'\x1f' and out[6:8] == b'hi'
-    finally:
-        s.close()
+    return packet_request('127.0.0.1', packet_port, 10)
 
 times = {command: [], ping: []}
 failed = {command: 0, ping: 0}
@@ -133,7 +115,7 @@ int main(int argc, char** argv)
             }
             bench::StallMeter stall;
             QProcess owner;
-            bench::startPython(owner, QString::fromUtf8(kOwner),
+            bench::startPython(owner, QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(kOwner),
                                {QString::number(http.Port()), QString::number(packet.Port()), QString::number(seconds)});
             const QList<QByteArray> o = bench::pythonOutput(owner, (seconds + 120) * 1000).split('\n');
             const double worstStall = stall.worstMs();

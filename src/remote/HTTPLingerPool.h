@@ -39,7 +39,7 @@ public:
 private:
     struct Waiting {
         int fd;
-        qint64 dropped;   // bytes the client sent after its request
+        qint64 dropped;     // bytes the client sent after its request
         qint64 deadline;    // on m_clock
         int waitMs;
         qint64 unsent;      // of the reply, not yet sent to the client, when last looked at

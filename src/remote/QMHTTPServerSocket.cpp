@@ -79,7 +79,6 @@ qint64 httpReadSent(int fd, HTTPRequestReader& reader)
     return read;
 }
 
-
 // Sends what the system takes at once; the bytes sent, or -1 when the client has gone.
 qsizetype httpSendNow(int fd, QByteArrayView bytes)
 {
@@ -213,7 +212,7 @@ bool QMHTTPServerSocket::take(int fd)
     // Every place taken: the connection that has moved least recently gives way, so slow or
     // stalled clients never keep a new one out. Only commands being run hold their places.
     if (m_connections.size() >= MaxConnections && !giveWay()) {
-        ::close(fd);  // this account's own client: closed, not reset
+        ::close(fd);  // closed, not reset
         return false;
     }
     auto connection = std::make_shared<Connection>();
