@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 
 // A connection is read and answered on its descriptor, the rest of its request waited for
@@ -47,6 +48,8 @@ struct QMHTTPServerSocket::Connection {
     qint64 handed = 0;      // bytes of the reply the system has taken
     qint64 delivered = 0;   // of those, the bytes sent on as the client made room, when last
                             // looked at
+    bool unheard = true;    // has sent nothing yet, and holds no place
+    bool turnedAway = false;  // every place was held by a command being run
     bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
@@ -209,37 +212,56 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
 
 bool QMHTTPServerSocket::take(int fd)
 {
-    // Every place taken: the connection that has moved least recently gives way, so slow or
-    // stalled clients never keep a new one out. Only commands being run hold their places.
-    if (m_connections.size() >= MaxConnections && !giveWay()) {
-        ::close(fd);  // closed, not reset
-        return false;
-    }
+    lookAround();
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     connection->localPort = m_listener->port();
     connection->order = ++m_taken;
     connection->progressAt = m_clock.elapsed();
     m_connections.insert(connection.get(), connection);
+    ++m_unheard;
     readDescriptor(connection);
-    return true;
+    // One that has sent nothing yet waits apart; so many at the most, the one waiting longest
+    // turned away for another.
+    if (!connection->dropped && connection->unheard && m_unheard > MaxConnections) {
+        const auto oldest = std::min_element(m_connections.cbegin(), m_connections.cend(), [](const auto& a, const auto& b) {
+            return std::pair(!a->unheard, a->order) < std::pair(!b->unheard, b->order);
+        });
+        dropConnection(oldest.key());
+        return false;
+    }
+    return !connection->turnedAway;
 }
 
-bool QMHTTPServerSocket::giveWay()
+void QMHTTPServerSocket::lookAround()
 {
+    // What has come meanwhile counts, though the event loop has not yet said so: a request
+    // now whole is answered, a client that has gone is dropped.
+    const QList<std::shared_ptr<Connection>> connections = m_connections.values();
     const qint64 now = m_clock.elapsed();
+    for (const auto& c : connections) {
+        char byte;
+        if (!c->dropped && c->readable && ::recv(c->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
+            readDescriptor(c);
+        else if (!c->dropped)
+            notedDelivery(*c, now);
+    }
+}
+
+QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection* newcomer) const
+{
+    // One still waiting for its request goes before one whose client is taking its reply (so
+    // clients that come and go at once cannot drive out one being answered); of those, the
+    // one that moved least recently, and of those alike the newest.
+    const auto rank = [](const Connection& c) { return std::tuple(c.closing, c.progressAt, -c.order); };
     Connection* least = nullptr;
     for (const auto& c : std::as_const(m_connections)) {
-        if (c->busy || c->dropped)
+        if (c.get() == newcomer || c->busy || c->dropped || c->unheard)
             continue;
-        notedDelivery(*c, now);
-        if (!least || c->progressAt < least->progressAt || (c->progressAt == least->progressAt && c->order < least->order))
+        if (!least || rank(*c) < rank(*least))
             least = c.get();
     }
-    if (!least)
-        return false;
-    dropConnection(least);
-    return true;
+    return least;
 }
 
 void QMHTTPServerSocket::notedDelivery(Connection& c, qint64 now)
@@ -262,6 +284,26 @@ void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& conne
     }
     if (read > 0)
         connection->progressAt = m_clock.elapsed();
+    // Its first bytes take it a place. Every place taken, another gives way once this one
+    // still needs its own after its answer (a request answered at once needs none); when
+    // every other one runs a command, it is turned away.
+    const bool heard = read > 0 && std::exchange(connection->unheard, false);
+    if (heard) {
+        --m_unheard;
+        if (places() > MaxConnections && !leastMoving(connection.get())) {
+            connection->turnedAway = true;
+            dropConnection(connection.get());
+            return;
+        }
+    }
+    answerRead(connection);
+    if (heard && !connection->dropped && places() > MaxConnections)
+        if (Connection* least = leastMoving(connection.get()))
+            dropConnection(least);
+}
+
+void QMHTTPServerSocket::answerRead(const std::shared_ptr<Connection>& connection)
+{
     if (connection->reader.status() != HTTPRequestReader::Incomplete) {
         connection->readable.reset();
         answer(connection);
@@ -353,6 +395,8 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
     const auto connection = m_connections.take(c);
     if (!connection)
         return;
+    if (connection->unheard)
+        --m_unheard;
     connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
@@ -478,7 +522,9 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
         }
         if (!makeSocket(connection))
             return;
+        // What the system sent at once is no sign of the client taking any.
         connection->handed = sent;
+        connection->delivered = sent - sendQueueUnsent(int(connection->socket->socketDescriptor()));
     }
     connection->idle.start();  // a client that never reads is dropped as well
     connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply

@@ -209,8 +209,10 @@ void tst_HTTPServer::cleanup()
 HttpReply tst_HTTPServer::curl(const QStringList& args)
 {
     ClientProcess c;
-    if (!c.start(QStringLiteral("curl"), QStringList{"-s", "-i", "--max-time", "10"} + args) || !c.waitFinished())
+    if (!c.start(QStringLiteral("curl"), QStringList{"-sS", "-i", "--max-time", "10"} + args) || !c.waitFinished())
         qWarning() << "curl did not finish" << c.errors();
+    else if (c.exitCode() != 0)
+        qWarning() << "curl failed:" << c.exitCode() << c.errors();
     return splitHttpReply(c.output());
 }
 
@@ -873,22 +875,30 @@ void tst_HTTPServer::slowClientsGiveWayToANewRequest()
 void tst_HTTPServer::aClientThatMovesKeepsItsPlace_data()
 {
     QTest::addColumn<QString>("mover");
+    QTest::addColumn<QString>("crowd");
     QTest::addColumn<QList<QByteArray>>("expected");
-    QTest::newRow("reading a large page steadily") << "reader" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
-    QTest::newRow("sending its request a byte at a time")
-        << "trickler" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
+    // Of the clients taking their pages, the stalled ones give way.
+    QTest::newRow("reading its page steadily, among stalled readers")
+        << "reader" << "stalled" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
+    // Of the clients sending their requests, the stalled ones give way.
+    QTest::newRow("sending its request a byte at a time, among half requests")
+        << "trickler" << "held" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
+    // Half requests go before a client taking its page, also when each one dropped comes
+    // back at once (and the next newcomer drops another).
+    QTest::newRow("reading its page steadily, among half requests renewed")
+        << "reader" << "half" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
 }
 
 void tst_HTTPServer::aClientThatMovesKeepsItsPlace()
 {
     // The oldest connection moves all the while: it takes a large page (the most of it
     // waiting with the server) a little at a time, or sends its request a byte at a time,
-    // until this account's commands are answered.
-    // Half requests that never move, renewed as they are dropped, take every other place;
-    // once the server has taken them, the oldest moves on. Each of this account's commands
-    // then is answered, and a half request gives way to it each time: the moving client
-    // keeps its place and gets its page whole, or its request answered.
+    // until this account's commands are answered. Clients that do not move take every other
+    // place; once the server has taken them, the oldest moves on. Each of this account's
+    // commands then is answered, and one of the others gives way to it each time: the moving
+    // client keeps its place and gets its page whole, or its request answered.
     QFETCH(QString, mover);
+    QFETCH(QString, crowd);
     QFETCH(QList<QByteArray>, expected);
     server->IdleTimeoutMs = 60000;
     server->RequestDeadlineMs = 60000;
@@ -944,13 +954,15 @@ else:
     QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("TAKEN") || moving.finished(); }, 30000),
              moving.errors().constData());
     const QString stop = dir.filePath(QStringLiteral("stop"));
-    ClientProcess crowd;
-    QVERIFY(crowd.python(QString::fromUtf8(kSlowHttpClients),
-                         {QString::number(port), QStringLiteral("half"), QString::number(QMHTTPServerSocket::MaxConnections - 1), stop}));
-    QVERIFY2(waitOnProgress([&] { return crowd.output().contains("READY") || crowd.finished(); },
-                            [&] { return crowd.errors().size(); }),
-             crowd.errors().constData());
+    ClientProcess others;
+    QVERIFY(others.python(QString::fromUtf8(kSlowHttpClients),
+                          {QString::number(port), crowd, QString::number(QMHTTPServerSocket::MaxConnections - 1), stop}));
+    QVERIFY2(waitOnProgress([&] { return others.output().contains("READY") || others.finished(); },
+                            [&] { return others.errors().size(); }),
+             others.errors().constData());
+    // Taken, and what they sent read, before the moving client moves on.
     QVERIFY(QTest::qWaitFor([&] { return server->listener().handedOver() >= QMHTTPServerSocket::MaxConnections; }, 30000));
+    QVERIFY(drainEventLoop());
     QFile(crowded).open(QIODevice::WriteOnly);
     QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("MOVED") || moving.finished(); }, 30000),
              moving.errors().constData());
@@ -963,15 +975,16 @@ else:
     QFile(asked).open(QIODevice::WriteOnly);
     QVERIFY(moving.waitFinished());
     QFile(stop).open(QIODevice::WriteOnly);
-    QVERIFY(crowd.waitFinished());
+    QVERIFY(others.waitFinished());
     QCOMPARE(moving.lines(), expected);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
 {
-    // With every place taken by a command being run, a flood of connections is refused; past
-    // the limit the server stops accepting for a while. Every one is refused in the end, a
-    // held connection is answered, and so is a new one once a place is free.
+    // With every place taken by a command being run, a flood of connections that send
+    // nothing is turned away; past the limit the server stops accepting for a while. Every
+    // one is closed in the end, a held connection is answered, and so is a new one once a
+    // place is free.
     // The clock stands still: every refusal falls within one window however the system
     // paces the connections.
     const ScopedFakeClock stillClock;

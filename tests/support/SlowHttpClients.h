@@ -14,6 +14,7 @@
 
 // python3; arguments: port, kind, count, stop file. `count` clients of one kind:
 //  - half: each sends half a request, and connects again at once when the server drops it;
+//  - held: each sends half a request, and no more;
 //  - stalled: each POSTs the command "Page" (whose reply should be larger than a socket
 //    buffer), takes 2000 bytes of the page and then reads no more;
 //  - slow: each POSTs "Page" and takes its page a byte a second.
@@ -38,7 +39,7 @@ def answered():
     return s
 clients = []
 for i in range(count):
-    if kind == 'half':
+    if kind in ('half', 'held'):
         clients.append(half())
     elif kind == 'stalled':
         s = answered()
