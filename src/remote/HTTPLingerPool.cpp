@@ -94,8 +94,10 @@ void HTTPLingerPool::timeUp()
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (it->deadline <= now) {
             // A client still taking its reply waits on: closed now, its next byte would
-            // be answered with a reset and the rest of its reply lost.
-            if (delivered(*it, now) || it->progressAt + it->waitMs <= now) {
+            // be answered with a reset and the rest of its reply lost. So would what it has
+            // not yet read of it, once the system holds it all: it has `waitMs` more to read.
+            delivered(*it, now);
+            if (it->progressAt + it->waitMs <= now) {
                 it = letGo(it);
                 continue;
             }

@@ -3,10 +3,10 @@
 // the client sends to after it was closed: either way the client loses what it had not yet
 // received of its reply. So once the system holds the reply whole, the descriptor comes
 // here: its sending side is shut (the reply ends with the connection's data) and it waits
-// for the client to close its end. A client whose reply the system has not yet delivered
-// all of (its send queue not empty) keeps its place as long as it takes some of it in each
-// `waitMs` (given with it): the wait runs from the last time fewer bytes of it were seen
-// waiting to be sent (SendQueue.h). One that has its whole reply waits `waitMs` for the end.
+// for the client to close its end. A client keeps its place as long as it takes some of its
+// reply in each `waitMs` (given with it): the wait runs from the last time fewer bytes of it
+// were seen waiting to be sent (SendQueue.h), so one that has just been sent the last of it
+// has `waitMs` to read it. One that had its whole reply at once waits `waitMs` for the end.
 // The pool looks at its clients only when it takes another and when a wait's time is up, so
 // a client's end costs the event loop no wake-up of its own: it then reads and drops what
 // each has sent, and lets go those that have closed their end or sent more than `maxBytes`

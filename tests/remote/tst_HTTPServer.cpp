@@ -124,6 +124,7 @@ private slots:
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
     void slowReaderThatSendsOnGetsItsWholeReply();
+    void theLastOfAReplyHasTimeToBeRead();
     void lingeringClientsAreLetGo_data();
     void lingeringClientsAreLetGo();
     void evictionSparesClientsStillTakingTheirReply_data();
@@ -597,6 +598,50 @@ print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048
       time.time() - start > 2)
 )PY");
     QCOMPARE(lines, QList<QByteArray>{"WHOLE True True clean True"});
+}
+
+void tst_HTTPServer::theLastOfAReplyHasTimeToBeRead()
+{
+    // Once its page waits for its end, a client takes all of it but what its own system can
+    // hold, so the rest is sent to it at once, and then, sending a byte now and then, pauses
+    // for longer than LingerMs before it reads the rest. Closed while the client has not read
+    // what its system holds, the connection would be reset by its next byte and the rest
+    // lost: the client has LingerMs to read it from when the last of its page was seen sent,
+    // and reads it whole and then the end.
+    server->LingerMs = 2000;
+    nextReply = QByteArray(60000, 'y');
+    QTemporaryDir dir;
+    const QString answered = dir.filePath(QStringLiteral("answered"));
+    connect(server.get(), &QMHTTPServerSocket::replied, this, [answered] { QFile(answered).open(QIODevice::WriteOnly); });
+    const QList<QByteArray> lines = python(R"PY(
+import os
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.settimeout(20)
+s.connect(('127.0.0.1', port))
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+s.recv(1, socket.MSG_PEEK)
+while not os.path.exists(sys.argv[2]):
+    time.sleep(0.01)
+out = b''
+while b'\r\n\r\n' not in out:
+    out += s.recv(4096)
+head = out.split(b'\r\n\r\n')[0]
+total = len(head) + 4 + int(head.split(b'Content-Length: ')[1].split(b'\r\n')[0])
+while len(out) < total - 1024:
+    out += s.recv(min(4096, total - 1024 - len(out)))
+try:
+    for i in range(26):
+        s.send(b'p')
+        time.sleep(0.1)
+except OSError:
+    sys.exit('let go while it paused')
+rest, end = read_to_end(s)
+head, _, body = (out + rest).partition(b'\r\n\r\n')
+print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
+)PY",
+                                           {answered});
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True clean"});
 }
 
 void tst_HTTPServer::lingeringClientsAreLetGo_data()
