@@ -9,7 +9,6 @@
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
 #include "remote/RemoteListener.h"
-#include "remote/SendQueue.h"
 #include "system/AboutModule.h"
 #include "system/ErrorUtilities.h"
 #include "system/SystemModule.h"
@@ -44,10 +43,7 @@ struct QMHTTPServerSocket::Connection {
     QTimer deadline;        // for the request to arrive, from the first wait on
     qint64 order = 0;       // taken as the server's n-th connection
     qint64 progressAt = 0;  // on the server's clock: taken, bytes of its request read, or
-                            // bytes of its reply taken by the client
-    qint64 handed = 0;      // bytes of the reply the system has taken
-    qint64 delivered = 0;   // of those, the bytes sent on as the client made room, when last
-                            // looked at
+                            // more of its reply taken by the system as the client took some
     bool unheard = true;    // has sent nothing yet, and holds no place
     bool turnedAway = false;  // every place was held by a command being run
     bool watched = false;   // the time-outs are set up
@@ -212,7 +208,6 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
 
 bool QMHTTPServerSocket::take(int fd)
 {
-    lookAround();
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     connection->localPort = m_listener->port();
@@ -233,21 +228,6 @@ bool QMHTTPServerSocket::take(int fd)
     return !connection->turnedAway;
 }
 
-void QMHTTPServerSocket::lookAround()
-{
-    // What has come meanwhile counts, though the event loop has not yet said so: a request
-    // now whole is answered, a client that has gone is dropped.
-    const QList<std::shared_ptr<Connection>> connections = m_connections.values();
-    const qint64 now = m_clock.elapsed();
-    for (const auto& c : connections) {
-        char byte;
-        if (!c->dropped && c->readable && ::recv(c->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
-            readDescriptor(c);
-        else if (!c->dropped)
-            notedDelivery(*c, now);
-    }
-}
-
 QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection* newcomer) const
 {
     // One still waiting for its request goes before one whose client is taking its reply (so
@@ -262,17 +242,6 @@ QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection
             least = c.get();
     }
     return least;
-}
-
-void QMHTTPServerSocket::notedDelivery(Connection& c, qint64 now)
-{
-    if (!c.socket || c.handed == 0)
-        return;
-    const qint64 delivered = c.handed - sendQueueUnsent(int(c.socket->socketDescriptor()));
-    if (delivered > c.delivered) {
-        c.delivered = delivered;
-        c.progressAt = now;
-    }
 }
 
 void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& connection)
@@ -365,12 +334,12 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
     });
     // A client that takes its page, however slowly, is not idle; once the system holds the
     // rest of it, the connection waits for the client's end apart from the socket.
-    connect(socket, &QIODevice::bytesWritten, this, [this, weak](qint64 written) {
+    connect(socket, &QIODevice::bytesWritten, this, [this, weak] {
         auto c = weak.lock();
         if (!c || !c->closing || !c->socket)
             return;
-        c->handed += written;
-        notedDelivery(*c, m_clock.elapsed());
+        // The system takes more of the page only as the client takes some of it.
+        c->progressAt = m_clock.elapsed();
         c->idle.start();
         if (c->socket->bytesToWrite() > 0)
             return;
@@ -522,9 +491,6 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
         }
         if (!makeSocket(connection))
             return;
-        // What the system sent at once is no sign of the client taking any.
-        connection->handed = sent;
-        connection->delivered = sent - sendQueueUnsent(int(connection->socket->socketDescriptor()));
     }
     connection->idle.start();  // a client that never reads is dropped as well
     connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply

@@ -136,17 +136,12 @@ private:
     // False when a connection was turned away for it: it, every place being held by a
     // command being run, or the one that has waited longest of those that sent nothing.
     bool take(int fd);
-    // Reads what the waiting clients have sent, and notes how far each client has taken its
-    // reply.
-    void lookAround();
     // Connections holding a place: those that have sent something.
     qsizetype places() const { return m_connections.size() - m_unheard; }
     // The one to give way to a newcomer, of those holding a place and not running a command:
     // one waiting for its request before one taking its reply, and of those the one that
     // moved least recently; null when there is none.
     Connection* leastMoving(const Connection* newcomer) const;
-    // Notes the bytes of its reply the client has taken since last looked at.
-    void notedDelivery(Connection& c, qint64 now);
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
     void answerRead(const std::shared_ptr<Connection>& connection);

@@ -932,16 +932,20 @@ void tst_HTTPServer::aClientThatMovesKeepsItsPlace_data()
     // back at once (and the next newcomer drops another).
     QTest::newRow("reading its page steadily, among half requests renewed")
         << "reader" << "half" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
+    // One that has sent nothing yet holds no place, so none of those comes in its stead.
+    QTest::newRow("yet to send its request, among half requests renewed")
+        << "silent" << "half" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
 }
 
 void tst_HTTPServer::aClientThatMovesKeepsItsPlace()
 {
     // The oldest connection moves all the while: it takes a large page (the most of it
     // waiting with the server) a little at a time, or sends its request a byte at a time,
-    // until this account's commands are answered. Clients that do not move take every other
+    // until this account's commands are answered; or it sends its request only then. Clients that do not move take every other
     // place; once the server has taken them, the oldest moves on. Each of this account's
-    // commands then is answered, and one of the others gives way to it each time: the moving
-    // client keeps its place and gets its page whole, or its request answered.
+    // commands then (one that waits, so it needs a place) is answered, and one of the others
+    // gives way to it each time: the moving client keeps its place and gets its page whole,
+    // or its request answered.
     QFETCH(QString, mover);
     QFETCH(QString, crowd);
     QFETCH(QList<QByteArray>, expected);
@@ -980,7 +984,7 @@ if sys.argv[2] == 'reader':
     rest, end = read_to_end(s)
     head, _, body = (out + rest).partition(b'\r\n\r\n')
     print('WHOLE', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 400000 + b'</pre>' in body, end)
-else:
+elif sys.argv[2] == 'trickler':
     s.send(b'G')
     print('TAKEN', flush=True)
     for c in b'ET / HTTP/1.1\r\nHost: 127.0.0.1\r\n':
@@ -992,6 +996,14 @@ else:
             moved()
             time.sleep(0.1)
     s.send(b'\r\n')
+    out, end = read_to_end(s)
+    print('ANSWERED', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+elif sys.argv[2] == 'silent':
+    print('TAKEN', flush=True)
+    while not os.path.exists(asked):
+        moved()
+        time.sleep(0.05)
+    s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
     out, end = read_to_end(s)
     print('ANSWERED', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
 )PY"),
@@ -1013,7 +1025,7 @@ else:
              moving.errors().constData());
     nextReply = "owner's";
     for (int i = 0; i < 3; ++i) {
-        const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Poll", url()});
+        const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Slow", url()});
         QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(owner.body.contains("<pre>owner's</pre>"));
     }
