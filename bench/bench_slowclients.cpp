@@ -8,7 +8,8 @@
 // (one request, its reply). For each it reports those answered and failed (closed or reset
 // by the server, or no answer within 10 s) with the median and worst time to the answer.
 // Also the most descriptors the server's process held meanwhile beyond those before, and the
-// event loop's longest stall.
+// event loop's longest stall. A row whose clients could not all be put in place (the server
+// turned one away) says how many were and why; it then ran with those.
 //
 //   bench_slowclients [PHASE_SECONDS=5] [ATTACKS=none,half,stalled,slow] [COUNTS=16,600]
 #include "BenchRemote.h"
@@ -120,17 +121,24 @@ int main(int argc, char** argv)
             const QList<QByteArray> o = bench::pythonOutput(owner, (seconds + 120) * 1000).split('\n');
             const double worstStall = stall.worstMs();
             QFile(stop).open(QIODevice::WriteOnly);
+            QByteArray note;
             if (attack != "none") {
-                const QByteArray rest = bench::pythonOutput(clients, 300000);
-                if (!rest.contains("READY"))
-                    std::fprintf(stderr, "clients not ready: %s\n", rest.constData());
+                bench::runUntil([&] { return clients.state() == QProcess::NotRunning; }, 300000);
+                // A dot for each client in place, then whatever made it stop; the row says so.
+                QByteArray said = clients.readAllStandardError();
+                qsizetype placed = 0;
+                while (placed < said.size() && said[placed] == '.')
+                    ++placed;
+                said = said.mid(placed).trimmed();
+                if (!clients.readAllStandardOutput().contains("READY"))
+                    note = " (" + QByteArray::number(placed) + " clients in place: " + said.split('\n').last() + ")";
             }
             const QList<QByteArray> c = o.value(0).split(' ');
             const QList<QByteArray> p = o.value(1).split(' ');
-            std::printf("  %-10s %7s | %-8s %6s %9s %9s | %-8s %6s %9s %9s | %8d %8.1f\n", attack.constData(), count.constData(),
+            std::printf("  %-10s %7s | %-8s %6s %9s %9s | %-8s %6s %9s %9s | %8d %8.1f%s\n", attack.constData(), count.constData(),
                         c.value(0).constData(), c.value(1).constData(), c.value(2).constData(), c.value(3).constData(),
                         p.value(0).constData(), p.value(1).constData(), p.value(2).constData(), p.value(3).constData(),
-                        mostDescriptors - descriptorsBefore, worstStall);
+                        mostDescriptors - descriptorsBefore, worstStall, note.constData());
             std::fflush(stdout);
             http.Close();
             packet.Close();
