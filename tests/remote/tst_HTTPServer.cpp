@@ -73,6 +73,13 @@ def raw(data, pause=0):
             break
         out += c
     return out
+def narrow(timeout):
+    # A connection that takes its reply about 4 KB at a time.
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.settimeout(timeout)
+    s.connect(('127.0.0.1', port))
+    return s
 def read_to_end(s, size=65536, pause=0, poke=0):
     # poke: a byte sent that often while reading.
     out, end, poked = b'', 'clean', time.time()
@@ -549,10 +556,7 @@ import threading
 def post(command):
     return b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\nWINID=1&CMD=%s' % (12 + len(command), command)
 def ask(name, request, shown):
-    s = socket.socket()
-    s.settimeout(20)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    s.connect(('127.0.0.1', port))
+    s = narrow(20)
     def send():
         try:
             s.sendall(request + b'z' * 300000)
@@ -586,10 +590,7 @@ void tst_HTTPServer::slowReaderThatSendsOnGetsItsWholeReply()
     server->LingerMs = 700;
     nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
     const QList<QByteArray> lines = python(R"PY(
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(20)
-s.connect(('127.0.0.1', port))
+s = narrow(20)
 s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
 start = time.time()
 out, end = read_to_end(s, 4096, 0.01, 0.2)
@@ -615,10 +616,7 @@ void tst_HTTPServer::theLastOfAReplyHasTimeToBeRead()
     connect(server.get(), &QMHTTPServerSocket::replied, this, [answered] { QFile(answered).open(QIODevice::WriteOnly); });
     const QList<QByteArray> lines = python(R"PY(
 import os
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(20)
-s.connect(('127.0.0.1', port))
+s = narrow(20)
 s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
 s.recv(1, socket.MSG_PEEK)
 while not os.path.exists(sys.argv[2]):
@@ -672,10 +670,7 @@ void tst_HTTPServer::lingeringClientsAreLetGo()
     const QList<QByteArray> lines = python(R"PY(
 import os
 linger_ms, client, most, answered = int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5]
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(10)
-s.connect(('127.0.0.1', port))
+s = narrow(10)
 start = time.time()
 if client in ('stalled', 'part'):
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
@@ -769,10 +764,7 @@ def accepted(s):
     return False
 def taking():
     # Answered, its page with the system, read only a little so far.
-    s = socket.socket()
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    s.settimeout(20)
-    s.connect(('127.0.0.1', port))
+    s = narrow(20)
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
     s.recv(1, socket.MSG_PEEK)
     return s
@@ -965,10 +957,7 @@ def moved():
         print('MOVED', flush=True)
         moved.told = True
 moved.told = False
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(60)
-s.connect(('127.0.0.1', port))
+s = narrow(60)
 if sys.argv[2] == 'reader':
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Page')
     out = s.recv(1)
