@@ -40,39 +40,13 @@ namespace {
 const char* const kScript = R"PY(
 import collections, errno, os, socket, statistics, sys, time
 
-def family(host):
-    return socket.AF_INET6 if ':' in host else socket.AF_INET
-
 def http_request(host, port, timeout):
     s = socket.socket(family(host))
     s.settimeout(timeout)
     try:
         s.connect((host, port))
         s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
-        out = b''
-        while True:
-            c = s.recv(65536)
-            if not c:
-                break
-            out += c
-        return out.startswith(b'HTTP/1.1 200')
-    finally:
-        s.close()
-
-def packet_request(host, port, timeout):
-    s = socket.socket(family(host))
-    s.settimeout(timeout)
-    try:
-        s.connect((host, port))
-        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        s.sendall(bytes([0x1F, 2, 0, 7, 50, 0]) + b'hi')
-        out = b''
-        while len(out) < 8:
-            c = s.recv(64)
-            if not c:
-                return False
-            out += c
-        return out[:1] == b'\x1f' and out[3] == 7 and out[6:8] == b'hi'
+        return read_all(s).startswith(b'HTTP/1.1 200')
     finally:
         s.close()
 
@@ -201,7 +175,7 @@ int main(int argc, char** argv)
     for (const Flood& f : all)
         if (wanted.contains(f.style))
             floods << f;
-    const QString script = QString::fromUtf8(kScript);
+    const QString script = QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(kScript);
     // Where the flood looks for the file that stops it: readable by the other account.
     QTemporaryDir stopDir;
     QFile::setPermissions(stopDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther

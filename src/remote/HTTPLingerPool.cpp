@@ -1,12 +1,12 @@
 #include "remote/HTTPLingerPool.h"
 
+#include "remote/SendQueue.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
-#include <linux/sockios.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,13 +27,6 @@ bool lingerDrainedToTheEnd(int fd, qint64& dropped, qint64 maxBytes)
             return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
     }
     return true;
-}
-
-// The bytes of the reply the client's system has not yet acknowledged.
-qint64 unsentBytes(int fd)
-{
-    int queued = 0;
-    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? qint64(queued) : 0;
 }
 
 } // namespace
@@ -70,8 +63,9 @@ void HTTPLingerPool::add(int fd, int waitMs)
     }
     if (m_waiting.size() >= size_t(m_capacity))
         letGo(evictable());
-    const qint64 deadline = m_clock.elapsed() + waitMs;
-    m_waiting.push_back({fd, dropped, deadline, waitMs, unsentBytes(fd)});
+    const qint64 now = m_clock.elapsed();
+    const qint64 deadline = now + waitMs;
+    m_waiting.push_back({fd, dropped, deadline, waitMs, sendQueueUnsent(fd), now});
     if (!m_timer.isActive() || deadline < m_armedFor)
         arm(deadline);
 }
@@ -100,14 +94,14 @@ void HTTPLingerPool::timeUp()
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (it->deadline <= now) {
             // A client still taking its reply waits on: closed now, its next byte would
-            // be answered with a reset and the rest of its reply lost.
-            const qint64 unsent = unsentBytes(it->fd);
-            if (unsent == 0 || unsent >= it->unsent) {
+            // be answered with a reset and the rest of its reply lost. So would what it has
+            // not yet read of it, once the system holds it all: it has `waitMs` more to read.
+            delivered(*it, now);
+            if (it->progressAt + it->waitMs <= now) {
                 it = letGo(it);
                 continue;
             }
-            it->unsent = unsent;
-            it->deadline = now + it->waitMs;
+            it->deadline = it->progressAt + it->waitMs;
         }
         next = next < 0 ? it->deadline : std::min(next, it->deadline);
         ++it;
@@ -116,10 +110,27 @@ void HTTPLingerPool::timeUp()
         arm(next);
 }
 
+bool HTTPLingerPool::delivered(Waiting& w, qint64 now)
+{
+    const qint64 unsent = sendQueueUnsent(w.fd);
+    if (unsent < w.unsent) {
+        w.unsent = unsent;
+        w.progressAt = now;
+    }
+    return sendQueueUnacknowledged(w.fd) == 0;
+}
+
 HTTPLingerPool::Iterator HTTPLingerPool::evictable()
 {
-    const auto delivered = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) { return unsentBytes(w.fd) == 0; });
-    return delivered != m_waiting.end() ? delivered : m_waiting.begin();
+    const qint64 now = m_clock.elapsed();
+    Iterator least = m_waiting.end();
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        if (delivered(*it, now))
+            return it;
+        if (least == m_waiting.end() || it->progressAt < least->progressAt)
+            least = it;
+    }
+    return least;
 }
 
 HTTPLingerPool::Iterator HTTPLingerPool::letGo(Iterator it)

@@ -3,14 +3,16 @@
 // the client sends to after it was closed: either way the client loses what it had not yet
 // received of its reply. So once the system holds the reply whole, the descriptor comes
 // here: its sending side is shut (the reply ends with the connection's data) and it waits
-// for the client to close its end. A client whose reply the system has not yet delivered
-// all of (its send queue not empty) keeps its place as long as it takes some of it in each
-// `waitMs` (given with it); one that has its whole reply waits `waitMs` for the end.
+// for the client to close its end. A client keeps its place as long as it takes some of its
+// reply in each `waitMs` (given with it): the wait runs from the last time fewer bytes of it
+// were seen waiting to be sent (SendQueue.h), so one that has just been sent the last of it
+// has `waitMs` to read it. One that had its whole reply at once waits `waitMs` for the end.
 // The pool looks at its clients only when it takes another and when a wait's time is up, so
 // a client's end costs the event loop no wake-up of its own: it then reads and drops what
 // each has sent, and lets go those that have closed their end or sent more than `maxBytes`
 // in all. At most `capacity` wait; one more lets go the oldest that has its whole reply, and
-// only when every one is still taking its reply, the oldest of all. Whatever ends a wait,
+// only when every one is still taking its reply, the one that took some of it least
+// recently (the oldest of those alike). Whatever ends a wait,
 // what the client has sent until then is read before the descriptor is closed, so a client
 // that had its reply is not reset by it. One epoll descriptor (it says whose bytes have
 // come) and one timer serve the whole pool.
@@ -37,17 +39,22 @@ public:
 private:
     struct Waiting {
         int fd;
-        qint64 dropped;   // bytes the client sent after its request
-        qint64 deadline;  // on m_clock
+        qint64 dropped;     // bytes the client sent after its request
+        qint64 deadline;    // on m_clock
         int waitMs;
-        qint64 unsent;    // of the reply, when the wait began
+        qint64 unsent;      // of the reply, not yet sent to the client, when last looked at
+        qint64 progressAt;  // on m_clock: when the wait began, or `unsent` was last seen fewer
     };
     using Iterator = std::deque<Waiting>::iterator;
     // Reads what the clients have sent (epoll says whose); lets go those that have closed
     // their end or sent more than m_maxBytes.
     void readClients();
     void timeUp();
-    // The one to let go for a newcomer: the oldest whose reply is delivered, else the oldest.
+    // Whether the client's system holds the whole reply; notes when the client was last seen
+    // taking some (the bytes not yet sent fewer: it read and made room).
+    bool delivered(Waiting& w, qint64 now);
+    // The one to let go for a newcomer: the oldest whose reply is delivered, else the one that
+    // took some of it least recently.
     Iterator evictable();
     // Reads what the client has sent up to now, then closes; the next one waiting.
     Iterator letGo(Iterator it);

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 
 // A connection is read and answered on its descriptor, the rest of its request waited for
@@ -40,6 +41,11 @@ struct QMHTTPServerSocket::Connection {
     HTTPRequestReader reader;
     QTimer idle;
     QTimer deadline;        // for the request to arrive, from the first wait on
+    qint64 order = 0;       // taken as the server's n-th connection
+    qint64 progressAt = 0;  // on the server's clock: taken, bytes of its request read, or
+                            // more of its reply taken by the system as the client took some
+    bool unheard = true;    // has sent nothing yet, and holds no place
+    bool turnedAway = false;  // every place was held by a command being run
     bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
@@ -52,20 +58,24 @@ namespace {
 constexpr qint64 kHttpReadBuffer = 64 * 1024;
 
 // Reads what the client has sent so far into the reader, without waiting, until the request
-// is whole (or too large, or malformed); false when the client has closed or reset.
-bool httpReadSent(int fd, HTTPRequestReader& reader)
+// is whole (or too large, or malformed); the bytes read, or -1 when the client has closed or
+// reset.
+qint64 httpReadSent(int fd, HTTPRequestReader& reader)
 {
     std::array<char, 16 * 1024> chunk;
+    qint64 read = 0;
     while (reader.status() == HTTPRequestReader::Incomplete) {
         const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n > 0)
+        if (n > 0) {
             reader.append(QByteArrayView(chunk.data(), n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            return false;
-        else if (errno != EINTR)
+            read += n;
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return -1;
+        } else if (errno != EINTR) {
             break;
+        }
     }
-    return true;
+    return read;
 }
 
 // Sends what the system takes at once; the bytes sent, or -1 when the client has gone.
@@ -141,10 +151,10 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent),
-      m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; }, [this](int fd) { take(fd); },
-                                    this)),
+      m_listener(new RemoteListener([this](int fd) { return take(fd); }, this)),
       m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this))
 {
+    m_clock.start();
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
     PlatformText = httpDefaultPlatformText;
@@ -196,21 +206,73 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
         m_htmlPath = QDir::toNativeSeparators(info.absoluteFilePath());
 }
 
-void QMHTTPServerSocket::take(int fd)
+bool QMHTTPServerSocket::take(int fd)
 {
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     connection->localPort = m_listener->port();
+    connection->order = ++m_taken;
+    connection->progressAt = m_clock.elapsed();
     m_connections.insert(connection.get(), connection);
+    ++m_unheard;
     readDescriptor(connection);
+    // One that has sent nothing yet waits apart; so many at the most, the one waiting longest
+    // turned away for another.
+    if (!connection->dropped && connection->unheard && m_unheard > MaxConnections) {
+        const auto oldest = std::min_element(m_connections.cbegin(), m_connections.cend(), [](const auto& a, const auto& b) {
+            return std::pair(!a->unheard, a->order) < std::pair(!b->unheard, b->order);
+        });
+        dropConnection(oldest.key());
+        return false;
+    }
+    return !connection->turnedAway;
+}
+
+QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection* newcomer) const
+{
+    // One still waiting for its request goes before one whose client is taking its reply (so
+    // clients that come and go at once cannot drive out one being answered); of those, the
+    // one that moved least recently, and of those alike the newest.
+    const auto rank = [](const Connection& c) { return std::tuple(c.closing, c.progressAt, -c.order); };
+    Connection* least = nullptr;
+    for (const auto& c : std::as_const(m_connections)) {
+        if (c.get() == newcomer || c->busy || c->dropped || c->unheard)
+            continue;
+        if (!least || rank(*c) < rank(*least))
+            least = c.get();
+    }
+    return least;
 }
 
 void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& connection)
 {
-    if (!httpReadSent(connection->fd, connection->reader)) {
+    const qint64 read = httpReadSent(connection->fd, connection->reader);
+    if (read < 0) {
         dropConnection(connection.get());
         return;
     }
+    if (read > 0)
+        connection->progressAt = m_clock.elapsed();
+    // Its first bytes take it a place. Every place taken, another gives way once this one
+    // still needs its own after its answer (a request answered at once needs none); when
+    // every other one runs a command, it is turned away.
+    const bool heard = read > 0 && std::exchange(connection->unheard, false);
+    if (heard) {
+        --m_unheard;
+        if (places() > MaxConnections && !leastMoving(connection.get())) {
+            connection->turnedAway = true;
+            dropConnection(connection.get());
+            return;
+        }
+    }
+    answerRead(connection);
+    if (heard && !connection->dropped && places() > MaxConnections)
+        if (Connection* least = leastMoving(connection.get()))
+            dropConnection(least);
+}
+
+void QMHTTPServerSocket::answerRead(const std::shared_ptr<Connection>& connection)
+{
     if (connection->reader.status() != HTTPRequestReader::Incomplete) {
         connection->readable.reset();
         answer(connection);
@@ -276,6 +338,8 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
         auto c = weak.lock();
         if (!c || !c->closing || !c->socket)
             return;
+        // The system takes more of the page only as the client takes some of it.
+        c->progressAt = m_clock.elapsed();
         c->idle.start();
         if (c->socket->bytesToWrite() > 0)
             return;
@@ -300,6 +364,8 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
     const auto connection = m_connections.take(c);
     if (!connection)
         return;
+    if (connection->unheard)
+        --m_unheard;
     connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
@@ -319,7 +385,10 @@ void QMHTTPServerSocket::onReadyRead(const std::shared_ptr<Connection>& connecti
     QTcpSocket* socket = connection->socket;
     if (!socket || connection->dropped || connection->busy || connection->closing)
         return;
-    connection->reader.append(socket->readAll());
+    const QByteArray bytes = socket->readAll();
+    if (!bytes.isEmpty())
+        connection->progressAt = m_clock.elapsed();
+    connection->reader.append(bytes);
     answer(connection);
 }
 

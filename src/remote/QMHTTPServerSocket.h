@@ -8,6 +8,13 @@
 // answered on its descriptor, in one send; only a command that waits, or a page the system
 // does not take at once, makes it a QTcpSocket of the event loop. Once the system holds the
 // reply whole, the connection waits in an HTTPLingerPool for its client to close its end.
+// At most MaxConnections are served at once. A connection takes a place with its first bytes
+// (so many that have sent nothing wait apart); a request come whole is answered at once and
+// keeps its place only while its command waits or its page goes out through the event loop.
+// With every place taken, one gives way to a connection that needs one: one still waiting for
+// its request before one whose client is taking its reply, and of those the one that moved
+// least recently (bytes of its request read, bytes of its reply taken by the client). Only
+// commands being run hold their places.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
@@ -24,6 +31,7 @@
 #include "remote/HTTPForm.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -98,6 +106,7 @@ public:
     // delivered, and at most between two takes of a reply still being delivered
     // (HTTPLingerPool).
     int LingerMs = 5000;
+    // Connections served at once.
     static constexpr int MaxConnections = 16;
     // The most of a command's reply a page shows; a longer one is cut there (at a whole
     // UTF-8 character) and the page says so. A read that took one page while more bytes
@@ -124,9 +133,18 @@ protected:
 
 private:
     struct Connection;
-    void take(int fd);
+    // False when a connection was turned away for it: it, every place being held by a
+    // command being run, or the one that has waited longest of those that sent nothing.
+    bool take(int fd);
+    // Connections holding a place: those that have sent something.
+    qsizetype places() const { return m_connections.size() - m_unheard; }
+    // The one to give way to a newcomer, of those holding a place and not running a command:
+    // one waiting for its request before one taking its reply, and of those the one that
+    // moved least recently; null when there is none.
+    Connection* leastMoving(const Connection* newcomer) const;
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
+    void answerRead(const std::shared_ptr<Connection>& connection);
     // Starts the connection's time-outs, once.
     void watch(const std::shared_ptr<Connection>& connection);
     // Hands the connection to the event loop, as a socket; false when it was dropped.
@@ -146,6 +164,9 @@ private:
     RemoteListener* m_listener = nullptr;
     QHash<Connection*, std::shared_ptr<Connection>> m_connections;
     HTTPLingerPool* m_lingering = nullptr;
+    QElapsedTimer m_clock;  // of the connections' progress
+    qint64 m_taken = 0;
+    qsizetype m_unheard = 0;  // connections that have sent nothing yet
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;

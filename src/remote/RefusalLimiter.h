@@ -9,7 +9,8 @@
 //   while (!m_refusals.paused()) {
 //       const int fd = next();   // none: stop
 //       const qint64 started = RefusalLimiter::now();
-//       if (!hasRoom()) { reset(fd); m_refusals.refused(started); continue; }
+//       if (!take(fd))           // the server had no room and closed it
+//           m_refusals.refused(started);
 //   }
 #pragma once
 

@@ -113,8 +113,8 @@ bool listenerAllows(int fd, const sockaddr_storage& peer, const sockaddr_storage
 
 } // namespace
 
-RemoteListener::RemoteListener(std::function<bool()> hasRoom, std::function<void(int)> take, QObject* parent)
-    : QObject(parent), m_hasRoom(std::move(hasRoom)), m_take(std::move(take)), m_refusals([this] { drain(); })
+RemoteListener::RemoteListener(std::function<bool(int)> take, QObject* parent)
+    : QObject(parent), m_take(std::move(take)), m_refusals([this] { drain(); })
 {
 }
 
@@ -310,15 +310,12 @@ void RemoteListener::drain()
             return;
         }
         const qint64 started = RefusalLimiter::now();
-        if (!m_hasRoom()) {
-            ::close(fd);  // this account's own client: closed, not reset
-            m_refusals.refused(started);
-            continue;
-        }
         ++m_handed;
-        m_take(fd);
+        const bool accepted = m_take(fd);
         if (!self)
             return;
+        if (!accepted)
+            m_refusals.refused(started);
     }
 }
 

@@ -4,16 +4,17 @@
 // machine at once and hands the others to the event loop: another account's flood of
 // connections is refused as fast as it comes, so it neither fills the listen queue ahead of
 // the owner's connections nor costs the event loop anything.
-// On the event loop each handed connection is offered to the server: `hasRoom` says whether
-// it takes one more, and `take` gets its descriptor, now the server's: it may answer on it
-// directly, or make it a connected QTcpSocket (`socketFor`, a child of the listener). One
-// beyond the server's limit is closed, and a flood of those pauses the taking
-// (RefusalLimiter). At most MaxWaiting connections wait to be taken; the thread accepts no
+// On the event loop each handed connection is offered to the server: `take` gets its
+// descriptor, now the server's: it may answer on it directly, or make it a connected
+// QTcpSocket (`socketFor`, a child of the listener), and says whether it took it. One it
+// turned away (it has no room: it closes the descriptor itself) counts as refused, and a
+// flood of those pauses the taking (RefusalLimiter). At most MaxWaiting connections wait to be taken; the thread accepts no
 // more meanwhile and the rest wait in the system's queue. A failed listen (105 port in use,
 // 107 invalid port, ...) is told as `failed(code)` from the event loop, after the caller has
 // returned, and leaves the listener closed.
 //
-//   auto* l = new RemoteListener([this] { return !m_client; }, [this](int fd) { adopt(m_listener->socketFor(fd)); }, this);
+//   auto* l = new RemoteListener([this](int fd) { if (m_client) { ::close(fd); return false; }
+//                                                 adopt(m_listener->socketFor(fd)); return true; }, this);
 //   connect(l, &RemoteListener::failed, this, [this](int code) { emit Error(code, text(code)); });
 //   m_lastError = l->listen(QHostAddress::LocalHost, 51413);
 #pragma once
@@ -33,7 +34,8 @@ class QTcpSocket;
 class RemoteListener : public QObject {
     Q_OBJECT
 public:
-    RemoteListener(std::function<bool()> hasRoom, std::function<void(int fd)> take, QObject* parent = nullptr);
+    // take: false when the server turned the connection away (and closed it).
+    RemoteListener(std::function<bool(int fd)> take, QObject* parent = nullptr);
     ~RemoteListener() override;
 
     // Listens on address:port; the code of the failure (also told later by `failed`), or 0.
@@ -50,10 +52,11 @@ public:
     QTcpSocket* socketFor(int fd);
 
     // Connections handed to the event loop since the start (this account's, or a peer's on
-    // another machine), and those the thread reset at once (another account's).
+    // another machine; taken or turned away), and those the thread reset at once (another
+    // account's).
     qint64 handedOver() const { return m_handed; }
     qint64 resetAtOnce() const { return m_reset; }
-    // Connections refused because the server had no room (these pause the taking).
+    // Connections the server turned away, having no room (these pause the taking).
     const RefusalLimiter& refusals() const { return m_refusals; }
 
     static constexpr int MaxWaiting = 64;
@@ -73,8 +76,7 @@ private:
     void wakeThread();
     void drain();
 
-    const std::function<bool()> m_hasRoom;
-    const std::function<void(int)> m_take;
+    const std::function<bool(int)> m_take;
     RefusalLimiter m_refusals;
     QHostAddress m_address;
     int m_port = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,14 +40,19 @@ constexpr std::array<RemoteErrorText, 12> kRemoteErrorTexts{{
 } // namespace
 
 Remote_Socket::Remote_Socket(QObject* parent)
-    : QObject(parent), m_listener(new RemoteListener([this] { return hasRoom(); },
-                                                     [this](int fd) {
-                                                         if (QTcpSocket* socket = m_listener->socketFor(fd)) {
-                                                             adopt(socket);
-                                                             emit connectionChanged(true);
-                                                         }
-                                                     },
-                                                     this))
+    : QObject(parent), m_listener(new RemoteListener(
+                           [this](int fd) {
+                               if (!hasRoom()) {
+                                   ::close(fd);  // this account's own client: closed, not reset
+                                   return false;
+                               }
+                               if (QTcpSocket* socket = m_listener->socketFor(fd)) {
+                                   adopt(socket);
+                                   emit connectionChanged(true);
+                               }
+                               return true;
+                           },
+                           this))
 {
     m_packetTimer.setSingleShot(true);
     m_packetTimer.setInterval(1000);

@@ -2,11 +2,13 @@
 // POSTed commands with quoted arguments, bodies that arrive after their header lines, the
 // refusal of other sites' requests and of other accounts' connections, connections served
 // independently, limits, answered connections waiting for their clients' end, requests sent
-// too slowly, and listen failures.
+// too slowly, slow and stalled clients that must not shut a new request out, and listen
+// failures.
 #include "ClientProcess.h"
 #include "FakeSeams.h"
 #include "OtherUser.h"
 #include "RemoteClientScript.h"
+#include "SlowHttpClients.h"
 #include "TcpPeer.h"
 #include "TestProgress.h"
 #include "TestEvents.h"
@@ -71,6 +73,13 @@ def raw(data, pause=0):
             break
         out += c
     return out
+def narrow(timeout):
+    # A connection that takes its reply about 4 KB at a time.
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.settimeout(timeout)
+    s.connect(('127.0.0.1', port))
+    return s
 def read_to_end(s, size=65536, pause=0, poke=0):
     # poke: a byte sent that often while reading.
     out, end, poked = b'', 'clean', time.time()
@@ -122,11 +131,16 @@ private slots:
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
     void slowReaderThatSendsOnGetsItsWholeReply();
+    void theLastOfAReplyHasTimeToBeRead();
     void lingeringClientsAreLetGo_data();
     void lingeringClientsAreLetGo();
     void evictionSparesClientsStillTakingTheirReply_data();
     void evictionSparesClientsStillTakingTheirReply();
     void otherClientsAreAnsweredDuringANestedLoop();
+    void slowClientsGiveWayToANewRequest_data();
+    void slowClientsGiveWayToANewRequest();
+    void aClientThatMovesKeepsItsPlace_data();
+    void aClientThatMovesKeepsItsPlace();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -142,6 +156,9 @@ private:
     std::unique_ptr<QMHTTPServerSocket> server;
     QList<HttpCall> calls;
     QByteArray nextReply = "done";
+    QByteArray pageReply;               // the reply of the command "Page"
+    QString released;                   // the command "Hold" waits until this file exists
+    bool nestedTimedOut = false;        // the command "Nested" ended without another's reply
     std::function<void()> beforeReply;  // runs in the command, before its reply is written
     int port = 0;
 };
@@ -150,6 +167,9 @@ void tst_HTTPServer::init()
 {
     calls.clear();
     nextReply = "done";
+    pageReply.clear();
+    released.clear();
+    nestedTimedOut = false;
     beforeReply = nullptr;
     server = std::make_unique<QMHTTPServerSocket>();
     server->PlatformText = [] { return QByteArray("test platform"); };
@@ -167,9 +187,20 @@ void tst_HTTPServer::init()
             // As a modal question's loop does: it ends when another client is answered.
             QEventLoop loop;
             connect(server.get(), &QMHTTPServerSocket::replied, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, [&] {
+                nestedTimedOut = true;
+                loop.quit();
+            });
             loop.exec();
         }
+        while (command == u"Hold" && !released.isEmpty() && !QFile::exists(released)) {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(10);
+            co_await wait;
+        }
+        if (command == u"Page")
+            co_return QByteArray(pageReply);
         co_return QByteArray(nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
     });
     port = freeLocalPort();
@@ -186,8 +217,10 @@ void tst_HTTPServer::cleanup()
 HttpReply tst_HTTPServer::curl(const QStringList& args)
 {
     ClientProcess c;
-    if (!c.start(QStringLiteral("curl"), QStringList{"-s", "-i", "--max-time", "10"} + args) || !c.waitFinished())
+    if (!c.start(QStringLiteral("curl"), QStringList{"-sS", "-i", "--max-time", "10"} + args) || !c.waitFinished())
         qWarning() << "curl did not finish" << c.errors();
+    else if (c.exitCode() != 0)
+        qWarning() << "curl failed:" << c.exitCode() << c.errors();
     return splitHttpReply(c.output());
 }
 
@@ -320,27 +353,32 @@ void tst_HTTPServer::otherSitesAreRefused()
 
 void tst_HTTPServer::connectionsAreIndependent()
 {
-    // A stalled request and a slow command hold only their own connections; a client that
-    // leaves raises no error.
+    // A stalled request and a command that waits hold only their own connections: another
+    // client is answered while the command still waits. A client that leaves raises no
+    // error.
     QSignalSpy errors(server.get(), &QMHTTPServerSocket::Error);
+    QTemporaryDir dir;
+    released = dir.filePath(QStringLiteral("released"));
     const QList<QByteArray> lines = python(R"PY(
+import os
 stalled = socket.create_connection(('127.0.0.1', port), timeout=10)
 stalled.sendall(b'POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\nWINID=1')
-slow = socket.create_connection(('127.0.0.1', port), timeout=10)
-slow.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Slow')
-start = time.time()
+held = socket.create_connection(('127.0.0.1', port), timeout=10)
+held.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Hold')
 r = raw(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
-print('FORM', r.startswith(b'HTTP/1.1 200'), time.time() - start < 0.5)
+print('FORM', r.startswith(b'HTTP/1.1 200'))
+open(sys.argv[2], 'w').close()
 out = b''
 while True:
-    c = slow.recv(65536)
+    c = held.recv(65536)
     if not c: break
     out += c
-print('SLOW', out.startswith(b'HTTP/1.1 200'), time.time() - start >= 0.6)
+print('HELD', out.startswith(b'HTTP/1.1 200'))
 stalled.close()
 time.sleep(0.2)
-)PY");
-    QCOMPARE(lines, (QList<QByteArray>{"FORM True True", "SLOW True True"}));
+)PY",
+                                           {released});
+    QCOMPARE(lines, (QList<QByteArray>{"FORM True", "HELD True"}));
     // Every connection, the stalled one too, has been let go before the errors are counted.
     QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
     QVERIFY(drainEventLoop());
@@ -518,10 +556,7 @@ import threading
 def post(command):
     return b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\nWINID=1&CMD=%s' % (12 + len(command), command)
 def ask(name, request, shown):
-    s = socket.socket()
-    s.settimeout(20)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    s.connect(('127.0.0.1', port))
+    s = narrow(20)
     def send():
         try:
             s.sendall(request + b'z' * 300000)
@@ -555,10 +590,7 @@ void tst_HTTPServer::slowReaderThatSendsOnGetsItsWholeReply()
     server->LingerMs = 700;
     nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
     const QList<QByteArray> lines = python(R"PY(
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(20)
-s.connect(('127.0.0.1', port))
+s = narrow(20)
 s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
 start = time.time()
 out, end = read_to_end(s, 4096, 0.01, 0.2)
@@ -569,6 +601,47 @@ print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048
     QCOMPARE(lines, QList<QByteArray>{"WHOLE True True clean True"});
 }
 
+void tst_HTTPServer::theLastOfAReplyHasTimeToBeRead()
+{
+    // Once its page waits for its end, a client takes all of it but what its own system can
+    // hold, so the rest is sent to it at once, and then, sending a byte now and then, pauses
+    // for longer than LingerMs before it reads the rest. Closed while the client has not read
+    // what its system holds, the connection would be reset by its next byte and the rest
+    // lost: the client has LingerMs to read it from when the last of its page was seen sent,
+    // and reads it whole and then the end.
+    server->LingerMs = 2000;
+    nextReply = QByteArray(60000, 'y');
+    QTemporaryDir dir;
+    const QString answered = dir.filePath(QStringLiteral("answered"));
+    connect(server.get(), &QMHTTPServerSocket::replied, this, [answered] { QFile(answered).open(QIODevice::WriteOnly); });
+    const QList<QByteArray> lines = python(R"PY(
+import os
+s = narrow(20)
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+s.recv(1, socket.MSG_PEEK)
+while not os.path.exists(sys.argv[2]):
+    time.sleep(0.01)
+out = b''
+while b'\r\n\r\n' not in out:
+    out += s.recv(4096)
+head = out.split(b'\r\n\r\n')[0]
+total = len(head) + 4 + int(head.split(b'Content-Length: ')[1].split(b'\r\n')[0])
+while len(out) < total - 1024:
+    out += s.recv(min(4096, total - 1024 - len(out)))
+try:
+    for i in range(26):
+        s.send(b'p')
+        time.sleep(0.1)
+except OSError:
+    sys.exit('let go while it paused')
+rest, end = read_to_end(s)
+head, _, body = (out + rest).partition(b'\r\n\r\n')
+print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
+)PY",
+                                           {answered});
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True clean"});
+}
+
 void tst_HTTPServer::lingeringClientsAreLetGo_data()
 {
     QTest::addColumn<QString>("client");
@@ -576,6 +649,7 @@ void tst_HTTPServer::lingeringClientsAreLetGo_data()
     QTest::newRow("silent, after LingerMs") << "silent" << 1500;
     QTest::newRow("sending on, after LingerBytes") << "sends on" << 600000;
     QTest::newRow("not taking its reply, after LingerMs") << "stalled" << 1500;
+    QTest::newRow("taking part of its reply, then no more") << "part" << 1500;
 }
 
 void tst_HTTPServer::lingeringClientsAreLetGo()
@@ -584,21 +658,30 @@ void tst_HTTPServer::lingeringClientsAreLetGo()
     // closes nor stops sending is let go: a silent one once LingerMs have passed, never
     // before; one that sends on (while other clients come, when the server reads what it
     // sent) once it has sent more than LingerBytes. One that stops taking its reply while
-    // the system still holds part of it keeps its place no longer than a silent one.
+    // the system still holds part of it keeps its place no longer than a silent one, also
+    // when it took part of the reply while it waited.
     QFETCH(QString, client);
     QFETCH(int, lingerMs);
     server->LingerMs = lingerMs;
     nextReply = QByteArray(60000, 'y');
+    QTemporaryDir dir;
+    const QString answered = dir.filePath(QStringLiteral("answered"));
+    connect(server.get(), &QMHTTPServerSocket::replied, this, [answered] { QFile(answered).open(QIODevice::WriteOnly); });
     const QList<QByteArray> lines = python(R"PY(
-linger_ms, client, most = int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-s.settimeout(10)
-s.connect(('127.0.0.1', port))
+import os
+linger_ms, client, most, answered = int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), sys.argv[5]
+s = narrow(10)
 start = time.time()
-if client == 'stalled':
+if client in ('stalled', 'part'):
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
     s.recv(1, socket.MSG_PEEK)  # answered; the page waits, unread
+    if client == 'part':
+        # Once its page waits for its end, it reads part of it, and then no more.
+        while not os.path.exists(answered):
+            time.sleep(0.01)
+        taken = 0
+        while taken < 20000:
+            taken += len(s.recv(20000 - taken))
     print('PAGE', True, 'clean')
 else:
     s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
@@ -620,7 +703,7 @@ else:
     print('HELD after 30 s')
 )PY",
                                               {QString::number(lingerMs), client,
-                                               QString::number(QMHTTPServerSocket::LingerBytes)});
+                                               QString::number(QMHTTPServerSocket::LingerBytes), answered});
     QCOMPARE(lines, (QList<QByteArray>{"PAGE True clean", "LET GO"}));
 }
 
@@ -638,6 +721,13 @@ void tst_HTTPServer::evictionSparesClientsStillTakingTheirReply_data()
     // Every one is still taking its page: the oldest is let go, the next ones wait on.
     QTest::newRow("every one still taking its page")
         << "taking" << QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "OLDEST LET GO True", "FIRST OTHER HELD True"};
+    // As before, but the oldest has taken more of its page meanwhile: the one that has taken
+    // some least recently, the first of the others, is let go, and the oldest reads its page
+    // whole.
+    QTest::newRow("every one still taking its page, the oldest reading on")
+        << "oldest reads on"
+        << QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "FIRST OTHER LET GO True", "SECOND OTHER HELD True",
+                             "OLDEST True True clean"};
 }
 
 void tst_HTTPServer::evictionSparesClientsStillTakingTheirReply()
@@ -660,7 +750,8 @@ void tst_HTTPServer::evictionSparesClientsStillTakingTheirReply()
     ClientProcess clients;
     QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
 import os
-capacity, full, still, sent, others_take = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] == 'taking'
+capacity, full, still, sent, mode = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
+others_take, oldest_reads = mode != 'delivered', mode == 'oldest reads on'
 GET = b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
 def accepted(s):
     # The server has taken the connection from the system's queue: its end has a descriptor.
@@ -673,10 +764,7 @@ def accepted(s):
     return False
 def taking():
     # Answered, its page with the system, read only a little so far.
-    s = socket.socket()
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    s.settimeout(20)
-    s.connect(('127.0.0.1', port))
+    s = narrow(20)
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
     s.recv(1, socket.MSG_PEEK)
     return s
@@ -696,6 +784,9 @@ for i in range(capacity - 1):
 open(full, 'w').close()
 while not os.path.exists(still):
     time.sleep(0.01)
+begun = b''
+while oldest_reads and len(begun) < 20000:
+    begun += oldest.recv(20000 - len(begun))
 oldest.sendall(b'z' * 1000)
 newest = socket.create_connection(('127.0.0.1', port), timeout=20)
 newest.sendall(GET)
@@ -704,7 +795,7 @@ while not accepted(newest):
 open(sent, 'w').close()
 out, end = read_to_end(newest)
 print('NEWEST', out.split(b'\r\n')[0].decode(), end)
-if others_take:
+if others_take and not oldest_reads:
     print('OLDEST LET GO', let_go(oldest, 20))
     print('FIRST OTHER HELD', not let_go(others[0], 1))
 else:
@@ -712,7 +803,7 @@ else:
     print('SECOND OTHER HELD', not let_go(others[1], 1))
     oldest.sendall(b'z' * 1000)
     out, end = read_to_end(oldest, 4096)
-    head, _, body = out.partition(b'\r\n\r\n')
+    head, _, body = (begun + out).partition(b'\r\n\r\n')
     print('OLDEST', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
 )PY"),
                            {QString::number(port), QString::number(QMHTTPServerSocket::MaxLingering), full, still, sent,
@@ -747,7 +838,6 @@ for i in range(400):
     if os.path.exists(sys.argv[2]):
         break
     time.sleep(0.05)
-start = time.time()
 print('OTHER', raw(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n').startswith(b'HTTP/1.1 200'))
 out = b''
 while True:
@@ -755,27 +845,212 @@ while True:
     if not c:
         break
     out += c
-print('NESTED', out.startswith(b'HTTP/1.1 200'), time.time() - start < 5)
+print('NESTED', out.startswith(b'HTTP/1.1 200'))
 )PY",
                                            {running});
-    QCOMPARE(lines, (QList<QByteArray>{"OTHER True", "NESTED True True"}));
+    QCOMPARE(lines, (QList<QByteArray>{"OTHER True", "NESTED True"}));
+    QVERIFY(!nestedTimedOut);  // its loop ended as the other client was answered
+}
+
+void tst_HTTPServer::slowClientsGiveWayToANewRequest_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    // Each sends half a request and, once the server drops it, connects again at once.
+    QTest::newRow("half requests, 16") << "half" << 16 << QList<QByteArray>{"READY"};
+    QTest::newRow("half requests, 600") << "half" << 600 << QList<QByteArray>{"READY"};
+    // Each takes part of its page and then stops reading; the rest of the page waits with
+    // the server.
+    QTest::newRow("stalled after part of the reply, 16") << "stalled" << 16 << QList<QByteArray>{"READY"};
+    QTest::newRow("stalled after part of the reply, 600") << "stalled" << 600 << QList<QByteArray>{"READY"};
+    // Each takes its page a byte a second, and reads the rest once this account's command
+    // is answered.
+    QTest::newRow("slow readers, 16") << "slow" << 16 << QList<QByteArray>{"READY", "WHOLE 16 of 16"};
+    QTest::newRow("slow readers, 600") << "slow" << 600 << QList<QByteArray>{"READY", "WHOLE 600 of 600"};
+}
+
+void tst_HTTPServer::slowClientsGiveWayToANewRequest()
+{
+    // Slow or stalled clients of this account hold every place the server has, or many more
+    // than it has, and renew themselves as they are dropped. This account's command (curl)
+    // is answered all the same: the connection that has moved least recently gives way. A
+    // page a client keeps reading reaches it whole, and the server's descriptors stay within
+    // its places, its answered connections and the listener's queue.
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(QList<QByteArray>, expected);
+    pageReply = QByteArray(200000, 'p');
+    if (kind == u"stalled")
+        beforeReply = [this] { narrowSendBuffers(port, 16 * 1024); };
+    const int descriptorsBefore = openDescriptors();
+    int mostDescriptors = descriptorsBefore;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] { mostDescriptors = std::max(mostDescriptors, openDescriptors()); });
+    sample.start(20);
+    QTemporaryDir dir;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kSlowHttpClients), {QString::number(port), kind, QString::number(count), stop}));
+    QVERIFY2(waitOnProgress([&] { return clients.output().contains("READY") || clients.finished(); },
+                            [&] { return std::make_pair(clients.errors().size(), calls.size()); }),
+             clients.errors().constData());
+    QVERIFY2(clients.output().contains("READY"), clients.errors().constData());
+    nextReply = "owner's";
+    const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Poll", url()});
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(clients.waitFinished());
+    QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(owner.lengthMatches);
+    QVERIFY(owner.body.contains("<pre>owner's</pre>"));
+    QCOMPARE(clients.lines(), expected);
+    QVERIFY2(mostDescriptors - descriptorsBefore <= QMHTTPServerSocket::MaxConnections + QMHTTPServerSocket::MaxLingering
+                                                        + RemoteListener::MaxWaiting + 32,
+             qPrintable(QStringLiteral("%1 descriptors, %2 before").arg(mostDescriptors).arg(descriptorsBefore)));
+}
+
+void tst_HTTPServer::aClientThatMovesKeepsItsPlace_data()
+{
+    QTest::addColumn<QString>("mover");
+    QTest::addColumn<QString>("crowd");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    // Of the clients taking their pages, the stalled ones give way.
+    QTest::newRow("reading its page steadily, among stalled readers")
+        << "reader" << "stalled" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
+    // Of the clients sending their requests, the stalled ones give way.
+    QTest::newRow("sending its request a byte at a time, among half requests")
+        << "trickler" << "held" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
+    // Half requests go before a client taking its page, also when each one dropped comes
+    // back at once (and the next newcomer drops another).
+    QTest::newRow("reading its page steadily, among half requests renewed")
+        << "reader" << "half" << QList<QByteArray>{"TAKEN", "MOVED", "WHOLE True clean"};
+    // One that has sent nothing yet holds no place, so none of those comes in its stead.
+    QTest::newRow("yet to send its request, among half requests renewed")
+        << "silent" << "half" << QList<QByteArray>{"TAKEN", "MOVED", "ANSWERED True clean"};
+}
+
+void tst_HTTPServer::aClientThatMovesKeepsItsPlace()
+{
+    // The oldest connection moves all the while: it takes a large page (the most of it
+    // waiting with the server) a little at a time, or sends its request a byte at a time,
+    // until this account's commands are answered; or it sends its request only then. Clients that do not move take every other
+    // place; once the server has taken them, the oldest moves on. Each of this account's
+    // commands then (one that waits, so it needs a place) is answered, and one of the others
+    // gives way to it each time: the moving client keeps its place and gets its page whole,
+    // or its request answered.
+    QFETCH(QString, mover);
+    QFETCH(QString, crowd);
+    QFETCH(QList<QByteArray>, expected);
+    server->IdleTimeoutMs = 60000;
+    server->RequestDeadlineMs = 60000;
+    pageReply = QByteArray(400000, 'p');
+    beforeReply = [this] { narrowSendBuffers(port, 16 * 1024); };
+    QTemporaryDir dir;
+    const QString crowded = dir.filePath(QStringLiteral("crowded"));
+    const QString asked = dir.filePath(QStringLiteral("asked"));
+    ClientProcess moving;
+    QVERIFY(moving.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os
+crowded, asked = sys.argv[3], sys.argv[4]
+def moved():
+    if os.path.exists(crowded) and not moved.told:
+        print('MOVED', flush=True)
+        moved.told = True
+moved.told = False
+s = narrow(60)
+if sys.argv[2] == 'reader':
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Page')
+    out = s.recv(1)
+    print('TAKEN', flush=True)
+    while not os.path.exists(asked):
+        if os.path.exists(crowded) and not moved.told:
+            # More than its receive buffer: the server sends more of the page.
+            while len(out) < 16384:
+                out += s.recv(16384 - len(out))
+        moved()
+        out += s.recv(256)
+        time.sleep(0.05)
+    rest, end = read_to_end(s)
+    head, _, body = (out + rest).partition(b'\r\n\r\n')
+    print('WHOLE', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 400000 + b'</pre>' in body, end)
+elif sys.argv[2] == 'trickler':
+    s.send(b'G')
+    print('TAKEN', flush=True)
+    for c in b'ET / HTTP/1.1\r\nHost: 127.0.0.1\r\n':
+        s.send(bytes([c]))
+        time.sleep(0.1)
+    while not os.path.exists(asked):
+        for c in b'X-Pad: a\r\n':
+            s.send(bytes([c]))
+            moved()
+            time.sleep(0.1)
+    s.send(b'\r\n')
+    out, end = read_to_end(s)
+    print('ANSWERED', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+elif sys.argv[2] == 'silent':
+    print('TAKEN', flush=True)
+    while not os.path.exists(asked):
+        moved()
+        time.sleep(0.05)
+    s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+    out, end = read_to_end(s)
+    print('ANSWERED', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+)PY"),
+                            {QString::number(port), mover, crowded, asked}));
+    QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("TAKEN") || moving.finished(); }, 30000),
+             moving.errors().constData());
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    ClientProcess others;
+    QVERIFY(others.python(QString::fromUtf8(kSlowHttpClients),
+                          {QString::number(port), crowd, QString::number(QMHTTPServerSocket::MaxConnections - 1), stop}));
+    QVERIFY2(waitOnProgress([&] { return others.output().contains("READY") || others.finished(); },
+                            [&] { return others.errors().size(); }),
+             others.errors().constData());
+    // Taken, and what they sent read, before the moving client moves on.
+    QVERIFY(QTest::qWaitFor([&] { return server->listener().handedOver() >= QMHTTPServerSocket::MaxConnections; }, 30000));
+    QVERIFY(drainEventLoop());
+    QFile(crowded).open(QIODevice::WriteOnly);
+    QVERIFY2(QTest::qWaitFor([&] { return moving.output().contains("MOVED") || moving.finished(); }, 30000),
+             moving.errors().constData());
+    nextReply = "owner's";
+    for (int i = 0; i < 3; ++i) {
+        const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Slow", url()});
+        QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
+        QVERIFY(owner.body.contains("<pre>owner's</pre>"));
+    }
+    QFile(asked).open(QIODevice::WriteOnly);
+    QVERIFY(moving.waitFinished());
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(others.waitFinished());
+    QCOMPARE(moving.lines(), expected);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
 {
-    // With every place taken, a flood of connections is refused; past the limit the server
-    // stops accepting for a while. Every one is refused in the end, a held connection is
-    // answered, and so is a new one once a place is free.
+    // With every place taken by a command being run, a flood of connections that send
+    // nothing is turned away; past the limit the server stops accepting for a while. Every
+    // one is closed in the end, a held connection is answered, and so is a new one once a
+    // place is free.
     // The clock stands still: every refusal falls within one window however the system
     // paces the connections.
     const ScopedFakeClock stillClock;
+    QTemporaryDir dir;
+    const QString allHeld = dir.filePath(QStringLiteral("held"));
+    released = dir.filePath(QStringLiteral("released"));
+    beforeReply = [&] {
+        if (calls.size() == QMHTTPServerSocket::MaxConnections)
+            QFile(allHeld).open(QIODevice::WriteOnly);
+    };
     const QByteArray script = QByteArray(kRefusedFloodFunction) + R"PY(
+import os
 held = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
 for h in held:
-    h.sendall(b'GET / HTTP/1.1\r\n')
+    h.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Hold')
+while not os.path.exists(sys.argv[4]):
+    time.sleep(0.01)
 refused = refused_flood(int(sys.argv[3]))
 print('REFUSED', refused)
-held[0].sendall(b'\r\n')
+open(sys.argv[5], 'w').close()
 out = b''
 while True:
     c = held[0].recv(65536)
@@ -786,7 +1061,7 @@ print('NEW', raw(b'GET / HTTP/1.1\r\n\r\n').split(b'\r\n')[0].decode())
 )PY";
     const QList<QByteArray> lines = python(script.constData(),
                                               {QString::number(QMHTTPServerSocket::MaxConnections),
-                                               QString::number(RefusalLimiter::MaxPerWindow + 20)});
+                                               QString::number(RefusalLimiter::MaxPerWindow + 20), allHeld, released});
     QCOMPARE(lines, (QList<QByteArray>{"REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 20),
                                        "HELD HTTP/1.1 200 OK", "NEW HTTP/1.1 200 OK"}));
     QVERIFY(server->listener().refusals().pauses() >= 1);

@@ -268,6 +268,10 @@ void tst_RemoteSocket::unreadRepliesStopTheReading()
     // unsent replies pass the limit, so the client's sending stalls, and goes on when the
     // client reads. Every request begun is answered. Neither the unsent replies nor the
     // requests read ahead grow past their bounds meanwhile.
+    // The client offers twice what every buffer on the way can hold, as far as this system
+    // lets each grow (its own socket's, the server's as tcp_rmem and tcp_wmem allow, the
+    // requests the server reads ahead and the replies it keeps): all of it can go only if
+    // the server reads on.
     disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
     connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
         Remote_Packet reply(p.PacketID);
@@ -284,15 +288,21 @@ void tst_RemoteSocket::unreadRepliesStopTheReading()
         }
     });
     sample.start(2);
+    const qint64 readAhead = 256 * 1024;
     const QList<QByteArray> lines = runClient(R"PY(
 import select
+def most(name):
+    with open('/proc/sys/net/ipv4/' + name) as f:
+        return int(f.read().split()[2])
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
 s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 65536)
 s.connect(('127.0.0.1', port))
 s.setblocking(False)
 req = pkt(1, 50, 0, b'x' * 60000)
-stream = req * 400
+held = (s.getsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF) + s.getsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF)
+        + most('tcp_rmem') + most('tcp_wmem') + int(sys.argv[2]) + int(sys.argv[3]) + 2 * len(req))
+stream = req * (2 * held // len(req) + 1)
 sent, last = 0, time.time()
 while sent < len(stream) and time.time() - last < 1.0:
     try:
@@ -323,10 +333,11 @@ while got < begun:
             del buf[:6 + (buf[1] | (buf[2] << 8))]
             got += 1
 print('ANSWERED', got == begun, begun > 10, flush=True)
-)PY");
+)PY",
+                                              {QString::number(Remote_Socket::MaxPendingReplyBytes), QString::number(readAhead)});
     QCOMPARE(lines, (QList<QByteArray>{"STALLED True", "ANSWERED True True"}));
     QVERIFY2(mostUnsent <= Remote_Socket::MaxPendingReplyBytes + 60006, QByteArray::number(mostUnsent));
-    QVERIFY2(mostRead <= 256 * 1024 + 60006, QByteArray::number(mostRead));
+    QVERIFY2(mostRead <= readAhead + 60006, QByteArray::number(mostRead));
 }
 
 void tst_RemoteSocket::clientLeavesAndTheNextIsServed()

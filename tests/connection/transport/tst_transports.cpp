@@ -395,9 +395,12 @@ void tst_Transports::serialReaderRunsNicerThanItsOwner()
     {
         SerialReader reader(fd, 1024, [] {});
         QVERIFY(reader.isRunning());
+        // The thread names itself before it lowers its priority: on a busy processor the name
+        // may show a while before the niceness does, so the wait is for the niceness.
+        const QList<int> expected{qMin(::getpriority(PRIO_PROCESS, 0) + SerialReader::kNicerBy, 19)};
         QList<int> readers;
-        QVERIFY(QTest::qWaitFor([&] { return !(readers = niceness("serial-read")).isEmpty(); }, 10000));
-        QCOMPARE(readers, QList<int>{qMin(::getpriority(PRIO_PROCESS, 0) + SerialReader::kNicerBy, 19)});
+        (void)QTest::qWaitFor([&] { return (readers = niceness("serial-read")) == expected; }, 10000);
+        QCOMPARE(readers, expected);
     }
     ::close(fd);
 }
