@@ -72,6 +72,8 @@ bool AtspiReader::listen(const QStringList& events)
                                                     {QStringLiteral("Object"), QStringLiteral("TextChanged")},
                                                     {QStringLiteral("Object"), QStringLiteral("PropertyChange")},
                                                     {QStringLiteral("Object"), QStringLiteral("ChildrenChanged")},
+                                                    {QStringLiteral("Object"), QStringLiteral("TextCaretMoved")},
+                                                    {QStringLiteral("Object"), QStringLiteral("TextSelectionChanged")},
                                                     {QStringLiteral("Focus"), QStringLiteral("Focus")}};
     for (const auto& [kind, signal] : wanted) {
         if (m_connected.contains(signal))
@@ -144,6 +146,13 @@ int AtspiReader::indexInParent(const AtspiNode& node)
 {
     const QDBusMessage reply = call(node.service, node.path, kAccessible, QStringLiteral("GetIndexInParent"));
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1;
+}
+
+AtspiNode AtspiReader::parent(const AtspiNode& node)
+{
+    const QVariant value = property(node, kAccessible, QStringLiteral("Parent"));
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    return argument.currentType() == QDBusArgument::StructureType ? nodeOf(argument) : AtspiNode();
 }
 
 QList<AtspiNode> AtspiReader::applications()
@@ -277,6 +286,19 @@ bool AtspiReader::select(const AtspiNode& node, int start, int end)
     if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
         return true;
     return call(node.service, node.path, kText, QStringLiteral("AddSelection"), {start, end}).arguments().value(0).toBool();
+}
+
+std::pair<int, int> AtspiReader::selection(const AtspiNode& node)
+{
+    const QDBusMessage reply = call(node.service, node.path, kText, QStringLiteral("GetSelection"), {0});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return {-1, -1};
+    return {reply.arguments().value(0).toInt(), reply.arguments().value(1).toInt()};
+}
+
+int AtspiReader::caretOffset(const AtspiNode& node)
+{
+    return property(node, kText, QStringLiteral("CaretOffset")).toInt();
 }
 
 QString AtspiReader::text(const AtspiNode& node, int start, int end)

@@ -20,13 +20,16 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <utility>
 
 class QDBusMessage;
 
 // AT-SPI's numbers (atspi-constants.h) that tests look at.
 namespace Atspi {
 enum Role : uint {
+    RoleAlert = 2,
     RoleCheckBox = 7,
+    RoleCheckMenuItem = 8,
     RoleDialog = 16,
     RoleFiller = 20,
     RoleFrame = 23,
@@ -35,12 +38,15 @@ enum Role : uint {
     RoleListItem = 32,
     RoleMenu = 33,
     RoleMenuBar = 34,
+    RoleMenuItem = 35,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleRadioButton = 44,
+    RoleRadioMenuItem = 45,
     RoleTable = 55,
     RoleTableCell = 56,
     RoleText = 61,
+    RoleToolTip = 64,
     RoleTree = 65,
     RoleUnknown = 67,
     RoleWindow = 69,
@@ -49,6 +55,7 @@ enum Role : uint {
 enum State : int {
     StateActive = 1,
     StateChecked = 4,
+    StateEnabled = 8,
     StateFocusable = 11,
     StateFocused = 12,
     StateShowing = 25,
@@ -81,6 +88,7 @@ public:
     QList<AtspiNode> applications();
     QList<AtspiNode> children(const AtspiNode& node);  // an application's are its windows
     int indexInParent(const AtspiNode& node);
+    AtspiNode parent(const AtspiNode& node);
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);
     uint role(const AtspiNode& node);
@@ -94,6 +102,10 @@ public:
     QString text(const AtspiNode& node, int start = 0, int end = -1);
     // Selects the text between two character offsets, as a screen reader's command does.
     bool select(const AtspiNode& node, int start, int end);
+    // The first selection's start and end offsets ({-1, -1} without a Text interface), and
+    // the caret's offset.
+    std::pair<int, int> selection(const AtspiNode& node);
+    int caretOffset(const AtspiNode& node);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
     // Does the action of that name (as a screen reader's command does); false without one.
@@ -104,7 +116,7 @@ public:
     AtspiNode cellAt(const AtspiNode& table, int row, int column);
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
-    // "PropertyChange", "ChildrenChanged", "Focus"), its kind ("checked"; "insert", "delete";
+    // "PropertyChange", "ChildrenChanged", "TextCaretMoved", "TextSelectionChanged", "Focus"), its kind ("checked"; "insert", "delete";
     // "accessible-name"; "add", "remove"), the two numbers (a state's value; the text's offset
     // and length; for a child, Qt gives the parent's number of children) and the value as a
     // string (the text inserted or deleted; Qt gives a name change no name), or as a node (the

@@ -195,3 +195,113 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
     qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried));
     return false;
 }
+
+AtspiNode ScreenReaderDesktop::nextMenuItemTold(int& seen, int timeoutMs)
+{
+    AtspiNode item;
+    (void)QTest::qWaitFor([&] {
+        const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("Focus"));
+        for (; seen < told.size() && !item.isValid(); ++seen) {
+            const uint role = m_reader->role(told[seen].node);
+            if (role == Atspi::RoleMenuItem || role == Atspi::RoleCheckMenuItem || role == Atspi::RoleRadioMenuItem
+                || role == Atspi::RoleMenu)
+                item = told[seen].node;
+        }
+        return item.isValid();
+    }, timeoutMs);
+    return item;
+}
+
+bool ScreenReaderDesktop::chooseByKeys(const QString& keys, const QStringList& path)
+{
+    int seen = m_reader->events(QStringLiteral("Focus")).size();
+    type(keys);
+    QStringList told;
+    int level = 0;
+    for (int step = 0; step < 60 && level < path.size(); ++step) {
+        const AtspiNode item = nextMenuItemTold(seen, step == 0 ? 3000 : 10000);
+        if (!item.isValid()) {
+            if (step != 0)
+                break;
+            type(QStringLiteral("Down"));  // a menu that opened on no item
+            continue;
+        }
+        const QString name = m_reader->name(item);
+        told << name;
+        if (!name.startsWith(path[level])) {
+            type(QStringLiteral("Down"));
+            continue;
+        }
+        if (++level == path.size()) {
+            type(QStringLiteral("Return"));
+            return true;
+        }
+        type(QStringLiteral("Right"));
+    }
+    qWarning("%s: %s not reached; told: %s", qPrintable(keys), qPrintable(path.join(QStringLiteral(" > "))),
+             qPrintable(told.join(QStringLiteral(", "))));
+    return false;
+}
+
+QList<AtspiNode> ScreenReaderDesktop::shownWindows()
+{
+    QList<AtspiNode> shown;
+    for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
+        if (m_reader->states(w).contains(Atspi::StateShowing) && m_reader->role(w) != Atspi::RoleToolTip)
+            shown << w;
+    return shown;
+}
+
+bool ScreenReaderDesktop::tabTo(const AtspiNode& window, const QString& name, const QString& key, int stops)
+{
+    QStringList passed;
+    const auto focusedOne = [&] {
+        const QList<AtspiNode> now = focused(window);
+        return now.size() == 1 ? now.first() : AtspiNode();
+    };
+    AtspiNode at;
+    (void)QTest::qWaitFor([&] { return (at = focusedOne()).isValid(); }, 10000);
+    for (int stop = 0; stop < stops && at.isValid(); ++stop) {
+        const QString atName = m_reader->name(at);
+        if (atName.contains(name))
+            return true;
+        passed << atName;
+        const AtspiNode before = at;
+        type(key);
+        (void)QTest::qWaitFor([&] { return (at = focusedOne()).isValid() && !(at == before); }, 10000);
+    }
+    qWarning("%s not reached by %s: %s", qPrintable(name), qPrintable(key), qPrintable(passed.join(QStringLiteral(" > "))));
+    return false;
+}
+
+bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
+{
+    const QString kind = step.section(u' ', 0, 0);
+    const QString what = step.section(u' ', 1);
+    if (kind == u"menu") {
+        QStringList path = what.split(u'/');
+        const QString menu = path.takeFirst();
+        return chooseByKeys(QStringLiteral("alt+") + menu.at(0).toLower(), path);
+    }
+    if (kind == u"context")
+        return chooseByKeys(QStringLiteral("Menu"), {what});
+    if (kind == u"keys") {
+        type(what);
+        return true;
+    }
+    if (kind == u"window") {
+        current = window(what, 30000);
+        const bool focusedOne = current.isValid() && QTest::qWaitFor([&] { return focused(current).size() == 1; }, 30000);
+        if (!focusedOne)
+            qWarning("%s: %s", qPrintable(what), current.isValid() ? "no one node focused" : "not shown");
+        return focusedOne;
+    }
+    if (kind == u"page") {
+        type(QStringLiteral("Home"));
+        return tabTo(current, what, QStringLiteral("Down"), 15);
+    }
+    if (kind == u"tab")
+        return tabTo(current, what);
+    qWarning("no such step: %s", qPrintable(step));
+    return false;
+}

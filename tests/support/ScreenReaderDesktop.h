@@ -57,6 +57,29 @@ public:
     // Chooses an item of a menu of a menu bar (a node the reader found); true once `done`
     // holds.
     bool choose(const AtspiNode& menuBar, const QString& menu, const QString& item, const std::function<bool()>& done);
+    // The menu item the program tells next as focused (a focus event newer than `seen`, the
+    // number of focus events heard before it, which it moves on); invalid when none came
+    // within the time. The reader listens for "focus:".
+    AtspiNode nextMenuItemTold(int& seen, int timeoutMs = 10000);
+    // Opens a menu with `keys` (Alt and a menu's letter, Menu, Shift+F10, Space on a menu
+    // button) and chooses the item at `path` (a sub-menu's name, then its item) by keys only,
+    // as a screen reader's user does: Down until the item told is the one wanted (its name
+    // begins with the text), Right into a sub-menu, Return on the item. A menu that tells no
+    // item as it opens gets a Down first. False, with a warning of what was told, when an item
+    // was not reached.
+    bool chooseByKeys(const QString& keys, const QStringList& path);
+    // One step of reaching a place by keys, in the window `current` (which a "window" step
+    // sets): "menu File/Open..." (Alt and the menu's letter, then the item, chooseByKeys),
+    // "context Item" (the Menu key, then the item), "page Name" (Home, then Down in the page
+    // list that has the focus), "tab Name" (tabTo), "keys ..." (typed), "window Title" (the
+    // window of that title shown, one node of it focused). False, with a warning, when the
+    // step did not work.
+    bool step(const QString& step, AtspiNode& current);
+    // The program's shown top-level windows (not tool tips).
+    QList<AtspiNode> shownWindows();
+    // Tab, or `key`, until the node the window has focused has a name that contains `name`; at
+    // most `stops` keys. False, with a warning of the stops, when it was not reached.
+    bool tabTo(const AtspiNode& window, const QString& name, const QString& key = QStringLiteral("Tab"), int stops = 80);
 
     XvfbDisplay& x() { return m_x; }
     AtspiReader& reader() { return *m_reader; }
