@@ -51,7 +51,9 @@ const HelpMenuHandler kHelpMenuHandlers[] = {
 };
 
 // The characters around `position` in its block that link to `href`: the link's whole text,
-// whatever formats (a named anchor on its first character, a bold word) cut it into pieces.
+// whatever formats cut it into pieces. Qt's HTML reader marks only the first character of a
+// link that also names an anchor (<a id=... href=...>) as an anchor; the rest keeps the
+// address alone.
 QTextCursor linkAround(QTextDocument* document, int position, const QString& href)
 {
     const QTextBlock block = document->findBlock(position);
@@ -59,7 +61,7 @@ QTextCursor linkAround(QTextDocument* document, int position, const QString& hre
     int end = -1;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment piece = it.fragment();
-        const bool linked = piece.charFormat().isAnchor() && piece.charFormat().anchorHref() == href;
+        const bool linked = piece.charFormat().anchorHref() == href;
         const bool holds = piece.position() <= position && position < piece.position() + piece.length();
         if (!linked) {
             if (end >= 0)

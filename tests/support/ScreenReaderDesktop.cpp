@@ -202,9 +202,11 @@ AtspiNode ScreenReaderDesktop::nextMenuItemTold(int& seen, int timeoutMs)
     (void)QTest::qWaitFor([&] {
         const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("Focus"));
         for (; seen < told.size() && !item.isValid(); ++seen) {
+            // An item of a menu, not an entry of the menu bar.
             const uint role = m_reader->role(told[seen].node);
-            if (role == Atspi::RoleMenuItem || role == Atspi::RoleCheckMenuItem || role == Atspi::RoleRadioMenuItem
-                || role == Atspi::RoleMenu)
+            if ((role == Atspi::RoleMenuItem || role == Atspi::RoleCheckMenuItem || role == Atspi::RoleRadioMenuItem
+                 || role == Atspi::RoleMenu)
+                && m_reader->role(m_reader->parent(told[seen].node)) != Atspi::RoleMenuBar)
                 item = told[seen].node;
         }
         return item.isValid();
@@ -228,11 +230,13 @@ bool ScreenReaderDesktop::chooseByKeys(const QString& keys, const QStringList& p
         }
         const QString name = m_reader->name(item);
         told << name;
-        if (!name.startsWith(path[level])) {
+        // Qt tells an item without the dots of its caption.
+        if (!name.startsWith(QString(path[level]).remove(QStringLiteral("...")))) {
             type(QStringLiteral("Down"));
             continue;
         }
         if (++level == path.size()) {
+            qInfo("%s: %s", qPrintable(keys), qPrintable(told.join(QStringLiteral(", "))));
             type(QStringLiteral("Return"));
             return true;
         }

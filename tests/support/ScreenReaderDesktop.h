@@ -64,7 +64,7 @@ public:
     // Opens a menu with `keys` (Alt and a menu's letter, Menu, Shift+F10, Space on a menu
     // button) and chooses the item at `path` (a sub-menu's name, then its item) by keys only,
     // as a screen reader's user does: Down until the item told is the one wanted (its name
-    // begins with the text), Right into a sub-menu, Return on the item. A menu that tells no
+    // begins with the text, less a caption's dots), Right into a sub-menu, Return on the item. A menu that tells no
     // item as it opens gets a Down first. False, with a warning of what was told, when an item
     // was not reached.
     bool chooseByKeys(const QString& keys, const QStringList& path);

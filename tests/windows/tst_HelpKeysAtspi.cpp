@@ -1,7 +1,8 @@
 // The help window by keys, on the program's own X server under twm with a screen reader
 // listening over AT-SPI. On every help page, each Tab reaches the page's next link, told to
 // the reader (the caret and the selection move onto it) with the link's whole text selected;
-// Return on each link of the start page follows it; Escape closes the window.
+// Return on each link of the start page follows it; Escape closes the window, which opens
+// anew for each page.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -48,7 +49,7 @@ QString shown(const QString& html)
 // The page's links, in the page's order: their target and their text.
 QList<std::pair<QString, QString>> linksOf(const QString& file)
 {
-    static const QRegularExpression link(QStringLiteral(R"(<a\s[^>]*href="([^"]*)"[^>]*>(.*?)</a>)"),
+    static const QRegularExpression link(QStringLiteral("<a\\s[^>]*href=\"([^\"]*)\"[^>]*>(.*?)</a>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     QList<std::pair<QString, QString>> links;
     for (auto m = link.globalMatch(pageText(file)); m.hasNext();) {
@@ -71,17 +72,20 @@ class tst_HelpKeysAtspi : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { m_desktop.closeWindowsBut(QStringLiteral("peer")); }
     void tabTellsEachLink_data();
     void tabTellsEachLink();
-    void escapeClosesTheWindow();
 
 private:
+    // Help > Help... by keys: the help window shows its start page, the page has the focus.
+    bool openHelp();
     // Tab to the page's next link: the link told and selected whole; false with a warning.
     bool tabToLink(const QString& text);
 
     TempPrefs m_prefs;
     ScreenReaderDesktop m_desktop;
     AtspiReader* m_reader = nullptr;  // the desktop's
+    AtspiNode m_terminal;
     AtspiNode m_help;
     AtspiNode m_page;
 };
@@ -92,6 +96,7 @@ void tst_HelpKeysAtspi::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
     QVERIFY(prefs.WriteFile());
     QVERIFY2(m_desktop.start(), m_desktop.error().constData());
     QVERIFY2(m_desktop.x().startWindowManager(), m_desktop.x().error().constData());
@@ -99,22 +104,28 @@ void tst_HelpKeysAtspi::initTestCase()
     QVERIFY2(m_reader->listen({QStringLiteral("object:state-changed"), QStringLiteral("focus:"),
                                QStringLiteral("object:text-caret-moved"), QStringLiteral("object:text-selection-changed")}),
              qPrintable(m_reader->lastError()));
-    QVERIFY2(m_desktop.runProgram(QString()), m_desktop.error().constData());
+    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\n")), m_desktop.error().constData());
     QVERIFY2(m_desktop.application().isValid(), "the program never joined the accessibility bus");
     quint32 id = 0;
     QVERIFY(QTest::qWaitFor([&] { return (id = m_desktop.x().windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; },
                             30000));
     m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
-    QVERIFY(m_desktop.window(QStringLiteral("peer")).isValid());
-    QVERIFY(m_desktop.chooseByKeys(QStringLiteral("alt+h"), {QStringLiteral("Help...")}));
+    m_terminal = m_desktop.window(QStringLiteral("peer"));
+    QVERIFY(m_terminal.isValid());
+}
+
+bool tst_HelpKeysAtspi::openHelp()
+{
+    // A new window shows the start page from its top.
+    if (!m_desktop.chooseByKeys(QStringLiteral("alt+h"), {QStringLiteral("Help...")}))
+        return false;
     m_help = m_desktop.window(titleOf(QStringLiteral("index.html")));
-    QVERIFY2(m_help.isValid(), "Help > Help... opened no help window");
-    QVERIFY(QTest::qWaitFor([&] {
+    return m_help.isValid() && QTest::qWaitFor([&] {
         const QList<AtspiNode> now = m_desktop.focused(m_help);
         if (now.size() == 1)
             m_page = now.first();
         return now.size() == 1 && m_reader->name(m_page) == u"Help Page";
-    }, 30000));
+    }, 30000);
 }
 
 void tst_HelpKeysAtspi::cleanupTestCase()
@@ -159,9 +170,7 @@ void tst_HelpKeysAtspi::tabTellsEachLink()
     QFETCH(int, index);
     QFETCH(QString, file);
     const QList<std::pair<QString, QString>> start = linksOf(QStringLiteral("index.html"));
-    // The start page, from its top.
-    m_desktop.type(QStringLiteral("alt+Up"));
-    QVERIFY(QTest::qWaitFor([&] { return m_reader->name(m_help) == titleOf(QStringLiteral("index.html")); }, 10000));
+    QVERIFY2(openHelp(), "Help > Help... showed no help page with the keyboard");
     if (index >= 0) {
         // Tab to the link and follow it.
         for (int i = 0; i <= index; ++i)
@@ -173,15 +182,10 @@ void tst_HelpKeysAtspi::tabTellsEachLink()
     }
     for (const auto& [target, text] : linksOf(file))
         QVERIFY2(tabToLink(text), qPrintable(QStringLiteral("%1: %2").arg(file, text)));
-}
-
-void tst_HelpKeysAtspi::escapeClosesTheWindow()
-{
+    // Escape closes the window, and the terminal has the keyboard again.
     m_desktop.type(QStringLiteral("Escape"));
     QVERIFY(QTest::qWaitFor([&] { return !m_desktop.shownWindows().contains(m_help); }, 10000));
-    // The terminal has the keyboard again.
-    const AtspiNode terminal = m_desktop.window(QStringLiteral("peer"));
-    QVERIFY(QTest::qWaitFor([&] { return m_desktop.focused(terminal).size() == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_desktop.focused(m_terminal).size() == 1; }, 10000));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HelpKeysAtspi)

@@ -84,6 +84,7 @@ void tst_ContextMenuKeysAtspi::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
     QVERIFY(prefs.WriteFile());
     QVERIFY2(m_desktop.start(), m_desktop.error().constData());
     QVERIFY2(m_desktop.x().startWindowManager(), m_desktop.x().error().constData());

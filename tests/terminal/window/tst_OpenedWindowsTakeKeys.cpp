@@ -126,6 +126,7 @@ void tst_OpenedWindowsTakeKeys::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
     prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
     QVERIFY(prefs.WriteFile());
     QVERIFY2(m_desktop.start(), m_desktop.error().constData());
