@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <memory>
@@ -126,15 +127,18 @@ void tst_InputAnswers::widgetWithoutMenuKeepsTheKey()
     QCOMPARE(owner->requests, 1);
     QCOMPARE(owner->keys, QList<int>{Qt::Key_F10});
     QVERIFY(!QApplication::activePopupWidget());
-    // A field's own menu, as Qt's text fields offer it.
-    auto* field = new QLineEdit(window);
-    field->setText(QStringLiteral("text"));
-    field->show();
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
-    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY(menu);
-    QVERIFY(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+    // The fields' own menus, as Qt's text fields offer them.
+    for (QWidget* field : std::initializer_list<QWidget*>{new QLineEdit(QStringLiteral("text"), window),
+                                                          new QPlainTextEdit(QStringLiteral("text"), window)}) {
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 5000));
+        qInfo("%s", qPrintable(menu->activeAction()->text()));
+        menu->close();
+    }
 }
 
 void tst_InputAnswers::mouseMenuStartsOnNoItem()

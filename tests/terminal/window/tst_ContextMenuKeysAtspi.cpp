@@ -1,12 +1,12 @@
 // Context menus by keys, on the program's own X server under twm with a screen reader
-// listening over AT-SPI: on every kind of widget that has a context menu (the plain view,
-// wrapped and not, the hex view, the chart, the dialogs' number and text fields, the send
-// string entry, the help page), the Menu key and Shift+F10 each open it, and the menu tells
-// its first item as it opens, before any other key. Escape gives the widget the keyboard
-// back, and a view sends nothing of Shift+F10 to the peer. The menus of the dialogs' menu
-// buttons (Port Information, the toolbar's and the forwarding's Add...) tell their first item
+// listening over AT-SPI: on the windows' widgets that have a context menu (the plain view,
+// wrapped and not, the hex view, the chart, the help page), the Menu key and Shift+F10 each
+// open it, and the menu tells its first item as it opens, before any other key. Escape gives
+// the widget the keyboard back, and a view sends nothing of Shift+F10 to the peer. The menus
+// of the dialogs' menu buttons (Port Information, the toolbar's Add...) tell their first item
 // too when Space opens them.
 #include "AtspiReader.h"
+#include "OpenedWindows.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
@@ -25,7 +25,6 @@ struct Place {
     bool view = false;
 };
 
-const QStringList kOptions{"menu Connection/Options...", "window Connection Options"};
 
 QList<Place> places()
 {
@@ -34,9 +33,6 @@ QList<Place> places()
         {"plain view, not wrapped", {"keys ctrl+shift+w"}, true},
         {"hex view", {"menu View/Hex"}, true},
         {"chart", {"menu View/Chart"}, true},
-        {"number field", kOptions + QStringList{"page Terminal", "tab TAB"}},
-        {"Find's text field", {"menu Edit/Find/Find...", "window Find"}},
-        {"Send String's entry", {"menu Connection/Send String...", "window Send String"}},
         {"help page", {"menu Help/Help...", "window Quillmar Help"}},
     };
 }
@@ -161,9 +157,8 @@ void tst_ContextMenuKeysAtspi::contextMenuTellsItsFirstItem()
 void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("Port Information") << kOptions + QStringList{"page Serial Port", "tab Port Information"};
-    QTest::newRow("toolbar's Add...") << kOptions + QStringList{"page Toolbar", "tab Add..."};
-    QTest::newRow("forwarding's Add...") << kOptions + QStringList{"page Forwarding", "tab Add..."};
+    QTest::newRow("Port Information") << OpenedWindows::kOptions + QStringList{"page Serial Port", "tab Port Information"};
+    QTest::newRow("toolbar's Add...") << OpenedWindows::kOptions + QStringList{"page Toolbar", "tab Add..."};
 }
 
 void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem()
