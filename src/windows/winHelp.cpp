@@ -13,7 +13,6 @@
 #include "ui/Globals.h"
 #include "windows/HelpPages.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -83,8 +82,8 @@ QTextCursor linkAround(QTextDocument* document, int position, const QString& hre
 }
 
 // The help page. Tab and Shift+Tab move from link to link: the link reached is selected whole
-// and told to screen readers as the caret and the selection moved onto its text (Qt's own
-// step marks what it finds without telling anyone). Return follows it.
+// as the text area's cursor, which tells screen readers the caret and the selection moved
+// onto its text (Qt's own step marks what it finds without telling anyone). Return follows it.
 class HelpBrowser final : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
@@ -119,13 +118,8 @@ private:
         const int end = link.selectionEnd();
         link.setPosition(end);
         link.setPosition(start, QTextCursor::KeepAnchor);
+        // As the text area's own cursor: it tells readers the caret and the selection moved.
         setTextCursor(link);
-        if (QAccessible::isActive()) {
-            QAccessibleTextCursorEvent caret(this, start);
-            QAccessible::updateAccessibility(&caret);
-            QAccessibleTextSelectionEvent selection(this, start, end);
-            QAccessible::updateAccessibility(&selection);
-        }
     }
 };
 
