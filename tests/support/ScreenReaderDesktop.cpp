@@ -2,6 +2,7 @@
 
 #include "TestEvents.h"
 #include "TestFiles.h"
+#include "prefs/PreferencesNew.h"
 
 #include <QTest>
 
@@ -308,4 +309,36 @@ bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
         return tabTo(current, what);
     qWarning("no such step: %s", qPrintable(step));
     return false;
+}
+
+QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal)
+{
+    PreferencesNew prefs(QStringLiteral("Quillmar"));
+    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+    prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
+    if (!prefs.WriteFile())
+        return QStringLiteral("the preferences were not written");
+    if (!start())
+        return QString::fromUtf8(m_error);
+    if (!m_x.startWindowManager())
+        return QString::fromUtf8(m_x.error());
+    // Before the program starts, which asks the registry what is listened for.
+    if (!m_reader->listen(QStringList{QStringLiteral("object:state-changed"), QStringLiteral("focus:")} + events))
+        return m_reader->lastError();
+    if (!runProgram(QStringLiteral("AutoConnect = true\n")))
+        return QString::fromUtf8(m_error);
+    if (!application().isValid())
+        return QStringLiteral("the program never joined the accessibility bus");
+    terminal = window(QStringLiteral("peer"));
+    quint32 id = 0;
+    if (!terminal.isValid()
+        || !QTest::qWaitFor([&] { return (id = m_x.windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; }, 30000))
+        return QStringLiteral("the terminal window did not show");
+    // As after a click on its title: twm gives the keyboard to the window the pointer enters.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
+    m_peer->send("1,2\r\n2,4\r\n3,6\r\n4,8\r\n");
+    if (!QTest::qWaitFor([&] { return focused(terminal).size() == 1; }, 30000))
+        return QStringLiteral("the terminal does not have the keyboard");
+    return {};
 }

@@ -33,6 +33,12 @@ public:
     // The program, with a settings file of "Port = TCP:127.0.0.1:<the peer>" and `settings`;
     // true once it connected to the peer.
     bool runProgram(const QString& settings);
+    // All of it for a keyboard user under twm (the pointer off the windows): the servers, the
+    // window manager, the reader listening for `events` (and focus and state changes), and
+    // the program with help in its own window and an update check that fails at once,
+    // connected to its peer, which sent lines of numbers (text to save, a chart with a
+    // trace); the terminal window (`terminal`) has the keyboard. An error, or empty.
+    QString startForKeys(const QStringList& events, AtspiNode& terminal);
     // The program ended as a user's desktop ends it.
     void stopProgram();
 

@@ -7,7 +7,6 @@
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
-#include "prefs/PreferencesNew.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,25 +92,10 @@ private:
 void tst_HelpKeysAtspi::initTestCase()
 {
     QVERIFY2(!linksOf(QStringLiteral("index.html")).isEmpty(), qPrintable(helpSources().absolutePath()));
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    QVERIFY(prefs.WriteFile());
-    QVERIFY2(m_desktop.start(), m_desktop.error().constData());
-    QVERIFY2(m_desktop.x().startWindowManager(), m_desktop.x().error().constData());
+    const QString error = m_desktop.startForKeys(
+        {QStringLiteral("object:text-caret-moved"), QStringLiteral("object:text-selection-changed")}, m_terminal);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     m_reader = &m_desktop.reader();
-    QVERIFY2(m_reader->listen({QStringLiteral("object:state-changed"), QStringLiteral("focus:"),
-                               QStringLiteral("object:text-caret-moved"), QStringLiteral("object:text-selection-changed")}),
-             qPrintable(m_reader->lastError()));
-    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\n")), m_desktop.error().constData());
-    QVERIFY2(m_desktop.application().isValid(), "the program never joined the accessibility bus");
-    quint32 id = 0;
-    QVERIFY(QTest::qWaitFor([&] { return (id = m_desktop.x().windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; },
-                            30000));
-    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
-    m_terminal = m_desktop.window(QStringLiteral("peer"));
-    QVERIFY(m_terminal.isValid());
 }
 
 bool tst_HelpKeysAtspi::openHelp()

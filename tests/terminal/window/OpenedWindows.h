@@ -3,13 +3,12 @@
 // follows the pointer; the pointer is off the windows) with a screen reader listening over
 // AT-SPI, and the check of one way to a window: reached by keys alone
 // (ScreenReaderDesktop::step), the window that the last step opens has, within a short wait,
-// one focused node while no other window has one, and Tab keeps the focus inside it.
+// one focused node while no other window has one, and Tab keeps the focus inside it. The
+// tests start with ScreenReaderDesktop::startForKeys.
 #pragma once
 
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
-#include "TcpPeer.h"
-#include "prefs/PreferencesNew.h"
 
 #include <QStringList>
 #include <QTest>
@@ -27,39 +26,6 @@ inline const QStringList kOptions{"menu Connection/Options...", "window Connecti
 inline const QStringList kPrefs{"menu File/Preferences...", "window Preferences"};
 inline const QStringList kHelp{"menu Help/Help...", "window Quillmar Help"};
 inline const QStringList kChart{"menu View/Chart"};
-
-// Starts the desktop and the program (help in its own window, an update check that fails at
-// once), connected to its peer, which sent lines of numbers (text to save, a chart with a
-// trace); the terminal has the keyboard. An error, or empty.
-inline QString start(ScreenReaderDesktop& desktop, AtspiNode& terminal)
-{
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
-    if (!prefs.WriteFile())
-        return QStringLiteral("the preferences were not written");
-    if (!desktop.start())
-        return QString::fromUtf8(desktop.error());
-    if (!desktop.x().startWindowManager())
-        return QString::fromUtf8(desktop.x().error());
-    if (!desktop.reader().listen({QStringLiteral("object:state-changed"), QStringLiteral("focus:")}))
-        return desktop.reader().lastError();
-    if (!desktop.runProgram(QStringLiteral("AutoConnect = true\n")))
-        return QString::fromUtf8(desktop.error());
-    if (!desktop.application().isValid())
-        return QStringLiteral("the program never joined the accessibility bus");
-    terminal = desktop.window(QStringLiteral("peer"));
-    quint32 id = 0;
-    if (!terminal.isValid()
-        || !QTest::qWaitFor([&] { return (id = desktop.x().windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; }, 30000))
-        return QStringLiteral("the terminal window did not show");
-    desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
-    desktop.peer().send("1,2\r\n2,4\r\n3,6\r\n4,8\r\n");
-    if (!QTest::qWaitFor([&] { return desktop.focused(terminal).size() == 1; }, 30000))
-        return QStringLiteral("the terminal does not have the keyboard");
-    return {};
-}
 
 // Follows the way from the terminal's plain view and checks the window it opens; an error,
 // or empty. The window is closed after.
@@ -121,6 +87,25 @@ inline void tidy(ScreenReaderDesktop& desktop, const AtspiNode& terminal, const 
     if (steps.value(0).startsWith(QLatin1String("menu View/")))
         (void)desktop.chooseByKeys(QStringLiteral("alt+v"), {QStringLiteral("Plain Text")});
     (void)QTest::qWaitFor([&] { return desktop.focused(terminal).size() == 1; }, 10000);
+}
+
+// The test's rows, one a way.
+inline void addRows(const QList<Opener>& openers)
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("closer");
+    for (const Opener& o : openers)
+        QTest::newRow(o.name) << o.steps << QString::fromLatin1(o.closer);
+}
+
+// The row's check, and the tidying after it; an error, or empty.
+inline QString checkRow(ScreenReaderDesktop& desktop, const AtspiNode& terminal)
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, closer);
+    const QString error = check(desktop, terminal, steps, closer);
+    tidy(desktop, terminal, steps);
+    return error;
 }
 
 }  // namespace OpenedWindows

@@ -8,10 +8,8 @@
 #include "AtspiReader.h"
 #include "OpenedWindows.h"
 #include "ScreenReaderDesktop.h"
-#include "TcpPeer.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
-#include "prefs/PreferencesNew.h"
 
 #include <QTest>
 
@@ -77,26 +75,9 @@ private:
 
 void tst_ContextMenuKeysAtspi::initTestCase()
 {
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    QVERIFY(prefs.WriteFile());
-    QVERIFY2(m_desktop.start(), m_desktop.error().constData());
-    QVERIFY2(m_desktop.x().startWindowManager(), m_desktop.x().error().constData());
+    const QString error = m_desktop.startForKeys({}, m_terminal);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     m_reader = &m_desktop.reader();
-    QVERIFY2(m_reader->listen({QStringLiteral("object:state-changed"), QStringLiteral("focus:")}),
-             qPrintable(m_reader->lastError()));
-    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\n")), m_desktop.error().constData());
-    QVERIFY2(m_desktop.application().isValid(), "the program never joined the accessibility bus");
-    m_terminal = m_desktop.window(QStringLiteral("peer"));
-    QVERIFY(m_terminal.isValid());
-    quint32 id = 0;
-    QVERIFY(QTest::qWaitFor([&] { return (id = m_desktop.x().windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; },
-                            30000));
-    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
-    m_desktop.peer().send("1,2\r\n2,4\r\n3,6\r\n4,8\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return focusedOne(m_terminal).isValid(); }, 30000));
 }
 
 void tst_ContextMenuKeysAtspi::cleanupTestCase()

@@ -55,24 +55,15 @@ class tst_MenusOpenWindowsByKeys : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString error = OpenedWindows::start(m_desktop, m_terminal);
+        const QString error = m_desktop.startForKeys({}, m_terminal);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     void cleanupTestCase() { m_desktop.stopProgram(); }
     void everyBarItemThatOpensAWindowHasARow();
-    void openedWindowTakesTheKeyboard_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("closer");
-        for (const OpenedWindows::Opener& o : openers())
-            QTest::newRow(o.name) << o.steps << QString::fromLatin1(o.closer);
-    }
+    void openedWindowTakesTheKeyboard_data() { OpenedWindows::addRows(openers()); }
     void openedWindowTakesTheKeyboard()
     {
-        QFETCH(QStringList, steps);
-        QFETCH(QString, closer);
-        const QString error = OpenedWindows::check(m_desktop, m_terminal, steps, closer);
-        OpenedWindows::tidy(m_desktop, m_terminal, steps);
+        const QString error = OpenedWindows::checkRow(m_desktop, m_terminal);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
