@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QThread>
 #include <QWidget>
 
@@ -16,6 +18,16 @@ int loopLevel()
 {
     return QThread::currentThread()->loopLevel();
 }
+
+// A menu's style that lets a disabled item be the current one, as keys move over it.
+class DisabledItemsReachable final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    {
+        return hint == SH_Menu_AllowActiveAndDisabled ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 }  // namespace
 
@@ -71,12 +83,31 @@ void InputAnswers::startOnFirstItem(QMenu* menu)
     if (!menu || !menu->isVisible() || menu->activeAction())
         return;
     const bool disabledToo = menu->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, menu);
+    QAction* firstShown = nullptr;
     for (QAction* item : menu->actions()) {
-        if (item->isSeparator() || !item->isVisible() || (!item->isEnabled() && !disabledToo))
+        if (item->isSeparator() || !item->isVisible())
             continue;
-        menu->setActiveAction(item);
-        return;
+        if (!firstShown)
+            firstShown = item;
+        if (item->isEnabled() || disabledToo) {
+            menu->setActiveAction(item);
+            return;
+        }
     }
+    if (!firstShown)
+        return;
+    // No item can be chosen (an empty field's menu with nothing to paste): the first is
+    // current all the same, told with its state, so a reader hears the menu open and what
+    // it holds. Until the menu hides, its disabled items can be current.
+    const QPointer<QStyle> own = menu->testAttribute(Qt::WA_SetStyle) ? menu->style() : nullptr;
+    auto* style = new DisabledItemsReachable(QStyleFactory::create(menu->style()->name()));
+    style->setParent(menu);
+    menu->setStyle(style);
+    QObject::connect(menu, &QMenu::aboutToHide, style, [menu, style, own] {
+        menu->setStyle(own);
+        style->deleteLater();
+    });
+    menu->setActiveAction(firstShown);
 }
 
 bool InputAnswers::eventFilter(QObject* watched, QEvent* event)

@@ -12,7 +12,8 @@
 //   shown by other work (a script, a remote client, a timer) takes nothing from the user.
 // - A menu popped up then in answer to a key starts on its first item (the next pass of the
 //   event loop, once it shows), so a screen reader tells the item as the menu opens; Qt
-//   does so only for the menu bar's menus and sub-menus.
+//   does so only for the menu bar's menus and sub-menus. A menu with no item to choose (an
+//   empty field's) starts on its first item, disabled, so it is told too.
 // And Shift+F10 on a widget asks it for its context menu as the Menu key does (a
 // context-menu event from the keyboard at the widget's cursor); a widget that offers none
 // gets the key.
@@ -49,8 +50,8 @@ public:
     bool answering() const;
     bool answeringKey() const;
 
-    // The menu's first item that a key can choose becomes its current one; nothing when it
-    // has one already or has none.
+    // The menu's first item that a key can choose becomes its current one, else its first
+    // item, disabled; nothing when it has a current one already or no item.
     static void startOnFirstItem(QMenu* menu);
 
 protected:

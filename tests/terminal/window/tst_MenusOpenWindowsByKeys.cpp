@@ -66,6 +66,7 @@ private slots:
         const QString error = OpenedWindows::checkRow(m_desktop, m_terminal);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    void terminalKeptOnTopTakesNoKeyboard();
 
 private:
     TempPrefs m_prefs;
@@ -103,6 +104,51 @@ void tst_MenusOpenWindowsByKeys::everyBarItemThatOpensAWindowHasARow()
     }
     QVERIFY2(items > 40, qPrintable(QString::number(items)));
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no row opens: ") + missing.join(QStringLiteral(", "))));
+}
+
+// A message shown by a key in one terminal while another is kept on top: the message takes
+// the keyboard and gives it back to the terminal the key was typed in. The terminal kept on
+// top is shown again twice meanwhile (let go of the top and back), and takes nothing.
+void tst_MenusOpenWindowsByKeys::terminalKeptOnTopTakesNoKeyboard()
+{
+    AtspiNode current = m_terminal;
+    for (const QString& s : OpenedWindows::kOptions + QStringList{"page Miscellaneous", "tab Always keep window on top", "keys space Return"})
+        QVERIFY2(m_desktop.step(s, current), qPrintable(s));
+    QVERIFY(QTest::qWaitFor([&] { return m_desktop.focused(m_terminal).size() == 1; }, 30000));
+    const AtspiNode view = m_desktop.focused(m_terminal).first();
+    const QList<AtspiNode> before = m_desktop.shownWindows();
+    m_desktop.type(QStringLiteral("ctrl+n"));
+    AtspiNode other;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const AtspiNode& w : m_desktop.shownWindows())
+            if (!before.contains(w) && m_desktop.focused(w).size() == 1)
+                other = w;
+        return other.isValid();
+    }, 30000));
+    const auto onlyOtherFocused = [&] { return m_desktop.focused(other).size() == 1 && m_desktop.focused(m_terminal).isEmpty(); };
+    QVERIFY(QTest::qWaitFor(onlyOtherFocused, 30000));
+    // Save Session: the new terminal was never saved, which a message says.
+    QVERIFY(m_desktop.heardAll(m_desktop.application()));
+    const qsizetype told = m_desktop.reader().events(QStringLiteral("Focus"), view).size();
+    current = other;
+    QVERIFY(m_desktop.step(QStringLiteral("menu Session/Save Session"), current));
+    QVERIFY(m_desktop.step(QStringLiteral("window Quillmar - Warning"), current));
+    m_desktop.type(QStringLiteral("Escape"));
+    // The session of the saved terminal is offered a file name next.
+    QVERIFY(m_desktop.step(QStringLiteral("window Save Quillmar Session"), current));
+    m_desktop.type(QStringLiteral("Escape"));
+    QVERIFY2(QTest::qWaitFor(onlyOtherFocused, 30000),
+             qPrintable(QStringLiteral("focused: %1 in the new terminal, %2 in the one kept on top")
+                            .arg(m_desktop.focused(other).size()).arg(m_desktop.focused(m_terminal).size())));
+    // Nor did it have the keyboard for a moment: a reader would have told its view.
+    QVERIFY(m_desktop.heardAll(m_desktop.application()));
+    QCOMPARE(m_desktop.reader().events(QStringLiteral("Focus"), view).size(), told);
+    // Unchanged, it closes at once.
+    m_desktop.type(QStringLiteral("ctrl+w"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_desktop.shownWindows().contains(other); }, 30000));
+    current = m_terminal;
+    for (const QString& s : OpenedWindows::kOptions + QStringList{"page Miscellaneous", "tab Always keep window on top", "keys space Return"})
+        QVERIFY2(m_desktop.step(s, current), qPrintable(s));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_MenusOpenWindowsByKeys)
