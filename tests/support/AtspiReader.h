@@ -39,6 +39,7 @@ enum Role : uint {
     RoleMenu = 33,
     RoleMenuBar = 34,
     RoleMenuItem = 35,
+    RolePasswordText = 40,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleRadioButton = 44,
@@ -50,6 +51,7 @@ enum Role : uint {
     RoleTree = 65,
     RoleUnknown = 67,
     RoleWindow = 69,
+    RoleEntry = 79,
     RoleLink = 88
 };
 enum State : int {

@@ -26,6 +26,7 @@ inline const QStringList kOptions{"menu Connection/Options...", "window Connecti
 inline const QStringList kPrefs{"menu File/Preferences...", "window Preferences"};
 inline const QStringList kHelp{"menu Help/Help...", "window Quillmar Help"};
 inline const QStringList kChart{"menu View/Chart"};
+inline const QStringList kKeywordFormat = kOptions + QStringList{"page Terminal", "tab Add...", "keys space", "window Keyword Format"};
 
 // Follows the way from the terminal's plain view and checks the window it opens; an error,
 // or empty. The window is closed after.

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QStringList kKeywordFormat = OpenedWindows::kOptions + QStringList{"page Terminal", "tab Add...", "keys space", "window Keyword Format"};
-
 QList<OpenedWindows::Opener> openers()
 {
     return {
@@ -28,7 +26,7 @@ QList<OpenedWindows::Opener> openers()
         {"Options: background colour", OpenedWindows::kOptions + QStringList{"page Fonts", "tab Background Color", "keys space"}},
         {"Options: local echo colour", OpenedWindows::kOptions + QStringList{"page Fonts", "tab Local Echo Color", "keys space"}},
         {"Options: text size Other...", OpenedWindows::kOptions + QStringList{"page Fonts", "tab Monospace", "keys Tab", "keys End Return"}},
-        {"Keyword Format: colour", kKeywordFormat + QStringList{"tab Color", "keys space"}},
+        {"Keyword Format: colour", OpenedWindows::kKeywordFormat + QStringList{"tab Color", "keys space"}},
         {"Preferences: Help...", OpenedWindows::kPrefs + QStringList{"tab Help...", "keys space"}},
         {"Preferences: Check now", OpenedWindows::kPrefs + QStringList{"page Updates", "tab Check now", "keys space"}},
         {"Transmit Macros: Help...", {"menu Macros/Manage Macros...", "window Transmit Macros", "tab Help...", "keys space"}},
