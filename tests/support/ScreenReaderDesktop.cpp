@@ -70,11 +70,69 @@ AtspiNode ScreenReaderDesktop::application()
         app = m_reader->applications().value(0);
         return app.isValid();
     }, 40000);
-    if (app.isValid()) {
-        // The pointer off the windows, so only the keyboard focus routes the keys.
-        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
-    }
+    if (app.isValid())
+        parkPointer();
     return app;
+}
+
+void ScreenReaderDesktop::parkPointer()
+{
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+}
+
+bool ScreenReaderDesktop::giveKeyboardTo(const QString& title)
+{
+    quint32 id = 0;
+    if (!QTest::qWaitFor([&] { return (id = m_x.windowNamed(title)) != 0; }, 30000))
+        return false;
+    // As after a click on its title: twm gives the keyboard to the window the pointer enters.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
+    return true;
+}
+
+bool ScreenReaderDesktop::click(const AtspiNode& window, const QString& name, bool dropDown)
+{
+    const auto onScreen = [&](const AtspiNode& n) {
+        return m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing) && !m_reader->extents(n).isEmpty();
+    };
+    AtspiNode target;
+    (void)QTest::qWaitFor([&] {
+        // An item of a menu shown since the last click: a pop-up menu is no child of the
+        // application, the reader hears it show.
+        const QList<AtspiReader::StateChange> shown = m_reader->stateChanges(QStringLiteral("showing"));
+        for (qsizetype i = shown.size() - 1; i >= std::min(m_shownAtClick, shown.size()) && !target.isValid(); --i)
+            if (shown[i].value && m_reader->role(shown[i].node) == Atspi::RolePopupMenu
+                && m_reader->states(shown[i].node).contains(Atspi::StateShowing))
+                for (const AtspiNode& item : m_reader->children(shown[i].node))
+                    if (onScreen(item))
+                        target = item;
+        // Else a button of the window, past its menu bar.
+        QList<AtspiNode> toVisit{window};
+        for (int visited = 0; !target.isValid() && !toVisit.isEmpty() && visited < 5000; ++visited) {
+            const AtspiNode node = toVisit.takeLast();
+            const uint role = m_reader->role(node);
+            if (role == Atspi::RoleMenuBar)
+                continue;
+            if (role == Atspi::RolePushButton && onScreen(node))
+                target = node;
+            toVisit += m_reader->children(node);
+        }
+        return target.isValid();
+    }, 10000);
+    if (!target.isValid()) {
+        qWarning("%s: nothing of that name shows", qPrintable(name));
+        return false;
+    }
+    const QRect at = m_reader->extents(target);
+    // A drop-down button opens its menu on its arrow, at its right edge.
+    const QPoint point = dropDown ? QPoint(at.right() - 4, at.center().y()) : at.center();
+    m_shownAtClick = m_reader->stateChanges(QStringLiteral("showing")).size();
+    // The pointer goes back to rest at once, before what the click opens shows: twm gives no
+    // window the keyboard for being under it.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                        QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                        QString::number(m_rest.x()), QString::number(m_rest.y())});
+    return true;
 }
 
 AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
@@ -307,11 +365,13 @@ bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
     }
     if (kind == u"tab")
         return tabTo(current, what);
+    if (kind == u"click" || kind == u"drop")
+        return click(current, what, kind == u"drop");
     qWarning("no such step: %s", qPrintable(step));
     return false;
 }
 
-QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal)
+QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings)
 {
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
@@ -326,17 +386,13 @@ QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& 
     // Before the program starts, which asks the registry what is listened for.
     if (!m_reader->listen(QStringList{QStringLiteral("object:state-changed"), QStringLiteral("focus:")} + events))
         return m_reader->lastError();
-    if (!runProgram(QStringLiteral("AutoConnect = true\n")))
+    if (!runProgram(QStringLiteral("AutoConnect = true\n") + settings))
         return QString::fromUtf8(m_error);
     if (!application().isValid())
         return QStringLiteral("the program never joined the accessibility bus");
     terminal = window(QStringLiteral("peer"));
-    quint32 id = 0;
-    if (!terminal.isValid()
-        || !QTest::qWaitFor([&] { return (id = m_x.windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; }, 30000))
+    if (!terminal.isValid() || !giveKeyboardTo(QStringLiteral("peer.QuillmarSettings")))
         return QStringLiteral("the terminal window did not show");
-    // As after a click on its title: twm gives the keyboard to the window the pointer enters.
-    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
     m_peer->send("1,2\r\n2,4\r\n3,6\r\n4,8\r\n");
     if (!QTest::qWaitFor([&] { return focused(terminal).size() == 1; }, 30000))
         return QStringLiteral("the terminal does not have the keyboard");

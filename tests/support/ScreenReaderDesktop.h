@@ -17,6 +17,7 @@
 #include "XvfbDisplay.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -37,8 +38,9 @@ public:
     // window manager, the reader listening for `events` (and focus and state changes), and
     // the program with help in its own window and an update check that fails at once,
     // connected to its peer, which sent lines of numbers (text to save, a chart with a
-    // trace); the terminal window (`terminal`) has the keyboard. An error, or empty.
-    QString startForKeys(const QStringList& events, AtspiNode& terminal);
+    // trace); the terminal window (`terminal`) has the keyboard. `settings` are the terminal's
+    // besides. An error, or empty.
+    QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {});
     // The program ended as a user's desktop ends it.
     void stopProgram();
 
@@ -74,13 +76,30 @@ public:
     // item as it opens gets a Down first. False, with a warning of what was told, when an item
     // was not reached.
     bool chooseByKeys(const QString& keys, const QStringList& path);
-    // One step of reaching a place by keys, in the window `current` (which a "window" step
+    // One step of reaching a place by keys or clicks, in the window `current` (which a "window" step
     // sets): "menu File/Open..." (Alt and the menu's letter, then the item, chooseByKeys),
     // "context Item" (the Menu key, then the item), "page Name" (Home, then Down in the page
-    // list that has the focus), "tab Name" (tabTo), "keys ..." (typed), "window Title" (the
+    // list that has the focus), "tab Name" (tabTo), "keys ..." (typed), "click Name" (a click
+    // on the item of that name of the menu that shows, else on the window's button of that
+    // name), "drop Name" (a click on the button's drop-down arrow), "window Title" (the
     // window of that title shown, one node of it focused). False, with a warning, when the
     // step did not work.
     bool step(const QString& step, AtspiNode& current);
+    // A real click (xdotool) on the item of that name of the menu that shows, else on the
+    // window's button of that name, on its drop-down arrow with `dropDown`; false, with a
+    // warning, when nothing of that name shows. The reader listens for state changes (it
+    // hears a pop-up menu show).
+    bool click(const AtspiNode& window, const QString& name, bool dropDown = false);
+    // The pointer moved to its rest, by default off the windows (where the program starts),
+    // so the keyboard focus alone routes the keys.
+    void parkPointer();
+    // Where the pointer rests, and goes back to after a click: off the windows, else inside
+    // one that what a click opens does not cover (twm gives the keyboard to the window the
+    // pointer enters, and to none when it leaves for the root).
+    void setPointerRest(const QPoint& rest) { m_rest = rest; }
+    // The window of that X title gets the keyboard, as after a click on its title bar; false
+    // when none shows.
+    bool giveKeyboardTo(const QString& title);
     // The program's shown top-level windows (not tool tips).
     QList<AtspiNode> shownWindows();
     // Tab, or `key`, until the node the window has focused has a name that contains `name`; at
@@ -102,4 +121,6 @@ private:
     std::unique_ptr<TcpPeer> m_peer;
     std::unique_ptr<QuillmarProcess> m_program;
     QByteArray m_error;
+    QPoint m_rest{1020, 760};
+    qsizetype m_shownAtClick = 0;  // the reader's showing changes before the last click
 };

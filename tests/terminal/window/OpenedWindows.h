@@ -1,7 +1,7 @@
-// What the tests of the windows opened by keys share (tst_MenusOpenWindowsByKeys,
-// tst_ButtonsOpenWindowsByKeys): the program on its own X server under twm (whose focus
-// follows the pointer; the pointer is off the windows) with a screen reader listening over
-// AT-SPI, and the check of one way to a window: reached by keys alone
+// What the tests of the windows opened by keys and clicks share (tst_MenusOpenWindowsByKeys,
+// tst_ButtonsOpenWindowsByKeys, tst_ClicksOpenWindows): the program on its own X server under
+// twm (whose focus follows the pointer; the pointer is off the windows) with a screen reader
+// listening over AT-SPI, and the check of one way to a window: reached by keys, or by real clicks
 // (ScreenReaderDesktop::step), the window that the last step opens has, within a short wait,
 // one focused node while no other window has one, and Tab keeps the focus inside it. The
 // tests start with ScreenReaderDesktop::startForKeys.
@@ -10,6 +10,7 @@
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
@@ -72,7 +73,10 @@ inline QString check(ScreenReaderDesktop& desktop, const AtspiNode& terminal, QS
     (void)QTest::qWaitFor([&] { return reader.events(QStringLiteral("Focus")).size() > told; }, 3000);
     AtspiNode next;
     if (!QTest::qWaitFor([&] { return (next = focusedOne()).isValid(); }, 10000))
-        return QStringLiteral("%1: Tab from %2 left the window for %3").arg(title, first, focusElsewhere());
+        return QStringLiteral("%1: Tab from %2 left %3 nodes focused, and in %4")
+            .arg(title, first)
+            .arg(desktop.focused(opened).size())
+            .arg(focusElsewhere());
     qInfo("%s: %s, then %s", qPrintable(title), qPrintable(first), qPrintable(reader.name(next)));
     desktop.type(closer);
     if (!QTest::qWaitFor([&] { return !desktop.shownWindows().contains(opened); }, 30000))
@@ -80,14 +84,22 @@ inline QString check(ScreenReaderDesktop& desktop, const AtspiNode& terminal, QS
     return {};
 }
 
-// After a check: the windows it left closed, the plain view shown, the terminal with the
-// keyboard.
+// After a check: the windows it left closed, the plain view shown, the pointer off the
+// windows, the terminal with the keyboard and connected.
 inline void tidy(ScreenReaderDesktop& desktop, const AtspiNode& terminal, const QStringList& steps)
 {
     desktop.closeWindowsBut(QStringLiteral("peer"));
     if (steps.value(0).startsWith(QLatin1String("menu View/")))
         (void)desktop.chooseByKeys(QStringLiteral("alt+v"), {QStringLiteral("Plain Text")});
+    if (!steps.filter(QRegularExpression(QStringLiteral("^(click|drop) "))).isEmpty()) {
+        desktop.parkPointer();
+        (void)desktop.giveKeyboardTo(QStringLiteral("peer.QuillmarSettings"));
+    }
     (void)QTest::qWaitFor([&] { return desktop.focused(terminal).size() == 1; }, 10000);
+    if (!desktop.peer().isConnected()) {
+        desktop.type(QStringLiteral("ctrl+k"));
+        (void)desktop.peer().waitForConnection(30000);
+    }
 }
 
 // The test's rows, one a way.
