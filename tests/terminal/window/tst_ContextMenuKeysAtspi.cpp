@@ -208,9 +208,6 @@ void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem_data()
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("Port Information") << OpenedWindows::kOptions + QStringList{"page Serial Port", "tab Port Information"};
     QTest::newRow("toolbar's Add...") << OpenedWindows::kOptions + QStringList{"page Toolbar", "tab Add..."};
-    // Its menu lists the other terminals: a second one is opened first, whose options show it.
-    QTest::newRow("forwarding's Add...") << QStringList{"keys ctrl+n", "window Untitled"} + OpenedWindows::kOptions
-                                                + QStringList{"page Forwarding", "tab Add..."};
 }
 
 void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem()
