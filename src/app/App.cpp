@@ -13,6 +13,7 @@
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
+#include "ui/InputAnswers.h"
 #include "ui/PopupDeactivation.h"
 #include "ui/WindowRegistry.h"
 
@@ -33,6 +34,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     AccessibleFocus::install();
     RadioTabStop::install();
     installEventFilter(new ShownWindowsOnScreen(this));
+    installEventFilter(m_inputAnswers = new InputAnswers(this));
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
@@ -67,6 +69,7 @@ bool App::notify(QObject* receiver, QEvent* event)
         // them here, before any event filter could keep the event.
         if (receiver == this && PopupDeactivation::hold(event))
             return true;
+        const InputAnswers::Delivery answering(m_inputAnswers, event);
         return m_keyOrder.notify(receiver, event, [this](QObject* r, QEvent* e) { return QApplication::notify(r, e); });
     } catch (...) {
         reportCurrentException();

@@ -21,6 +21,7 @@
 #include <vector>
 
 class IPC_Socket;
+class InputAnswers;
 class NamedMutex;
 class QMenuBar;
 class QTimer;
@@ -239,4 +240,5 @@ private:
     Seams m_seams;
     std::unique_ptr<QMenuBar> m_menuBar;
     KeyOrder m_keyOrder;  // keys held by the accessibility bridge meet the shortcuts in order
+    InputAnswers* m_inputAnswers = nullptr;  // windows and menus shown in answer to the user
 };

@@ -163,7 +163,15 @@ void RealDesktop::setStayOnTop(QWidget* window, bool onTop)
     if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
     const bool visible = window->isVisible();
+    const bool hadKeyboard = window->isActiveWindow();
+    // Changing window flags hides a top-level window, which is shown again here. A window
+    // without the keyboard goes and comes back quietly (a message lets go of the terminals
+    // kept on top and takes them back): it takes no keyboard, and the window registry keeps
+    // its place.
+    const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet || !hadKeyboard);
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible)
-        window->show();  // changing window flags hides a top-level window
+        window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }

@@ -98,6 +98,10 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->isWindow())
         return false;
+    // Shown or hidden without taking the keyboard (such as shown again after its flags
+    // changed), a window keeps its place.
+    if (type != QEvent::WindowActivate && widget->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
     if (type == QEvent::Hide) {
         m_list.lower(widget);
     } else if (isListedWindow(widget)) {

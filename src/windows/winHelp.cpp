@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -45,6 +47,80 @@ const HelpMenuHandler kHelpMenuHandlers[] = {
     {"FindFindNext", &winHelp::_FindFindNext_Action},
     {"EditCopy", &winHelp::_EditCopy_Action},
     {"EditSelectAll", &winHelp::_EditSelectAll_Action},
+};
+
+// The characters around `position` in its block that link to `href`: the link's whole text,
+// whatever formats cut it into pieces. Qt's HTML reader marks only the first character of a
+// link that also names an anchor (<a id=... href=...>) as an anchor; the rest keeps the
+// address alone.
+QTextCursor linkAround(QTextDocument* document, int position, const QString& href)
+{
+    const QTextBlock block = document->findBlock(position);
+    int start = -1;
+    int end = -1;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment piece = it.fragment();
+        const bool linked = piece.charFormat().anchorHref() == href;
+        const bool holds = piece.position() <= position && position < piece.position() + piece.length();
+        if (!linked) {
+            if (end >= 0)
+                break;  // past the link
+            start = -1;
+            continue;
+        }
+        if (start < 0)
+            start = piece.position();
+        if (holds || end >= 0)
+            end = piece.position() + piece.length();
+    }
+    QTextCursor link(document);
+    if (start < 0 || end < 0)
+        return link;
+    link.setPosition(start);
+    link.setPosition(end, QTextCursor::KeepAnchor);
+    return link;
+}
+
+// The help page. Tab and Shift+Tab move from link to link: the link reached is selected whole
+// as the text area's cursor, which tells screen readers the caret and the selection moved
+// onto its text (Qt's own step marks what it finds without telling anyone). Return follows it.
+class HelpBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!QTextBrowser::focusNextPrevChild(next))
+            return false;
+        if (hasFocus())
+            showLink();
+        return true;
+    }
+
+private:
+    void showLink()
+    {
+        const QTextCursor at = textCursor();
+        if (!at.hasSelection())
+            return;
+        // The format after the selection's first character.
+        QTextCursor first(document());
+        first.setPosition(at.selectionStart() + 1);
+        const QString href = first.charFormat().anchorHref();
+        if (href.isEmpty())
+            return;
+        QTextCursor link = linkAround(document(), at.selectionStart(), href);
+        if (!link.hasSelection())
+            return;
+        // The caret at the link's start, its text selected: a reader speaks it from there.
+        const int start = link.selectionStart();
+        const int end = link.selectionEnd();
+        link.setPosition(end);
+        link.setPosition(start, QTextCursor::KeepAnchor);
+        // As the text area's own cursor: it tells readers the caret and the selection moved.
+        setTextCursor(link);
+    }
 };
 
 // Never stored (-1 in every field) or no size at all.
@@ -78,7 +154,7 @@ winHelp::winHelp()
     setMaximumSize(32000, 32000);
     resize(640, 480);
 
-    m_viewer = new QTextBrowser(this);
+    m_viewer = new HelpBrowser(this);
     m_viewer->setObjectName(QStringLiteral("HelpViewer"));
     m_viewer->setAccessibleName(QStringLiteral("Help Page"));
     m_viewer->setOpenExternalLinks(true);
@@ -137,6 +213,16 @@ void winHelp::Show(const QString& topic)
 void winHelp::HelpViewer_TitleChanged(const QString& title)
 {
     setWindowTitle(title);
+}
+
+void winHelp::keyPressEvent(QKeyEvent* event)
+{
+    // As a dialog's Escape, the help window's closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void winHelp::closeEvent(QCloseEvent* event)

@@ -1,8 +1,9 @@
 // winHelp: the built-in help viewer, the road help takes when the preference to use the
 // browser is off. One window shows the program's help pages (HelpPages.h) in a QTextBrowser,
 // takes its title from the page, finds text in it, prints it, and keeps its position and
-// size in Pref_WinHelp between openings. There is at most one; instance() returns it or
-// creates and opens it.
+// size in Pref_WinHelp between openings. Tab reaches each link of the page, told to a screen
+// reader with its text; Return follows it and Escape closes the window. There is at most
+// one; instance() returns it or creates and opens it.
 //
 // Its menu bar is the reduced help bar (menus/MainMenuDefinition.h). Menu commands arrive by
 // item name through HandleMenuCommand: the window's own (FileCloseWindow, FilePrint,
@@ -58,6 +59,7 @@ public:
     static QDialog* makeFindDialog(winHelp* opener);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

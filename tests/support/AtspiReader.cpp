@@ -72,6 +72,8 @@ bool AtspiReader::listen(const QStringList& events)
                                                     {QStringLiteral("Object"), QStringLiteral("TextChanged")},
                                                     {QStringLiteral("Object"), QStringLiteral("PropertyChange")},
                                                     {QStringLiteral("Object"), QStringLiteral("ChildrenChanged")},
+                                                    {QStringLiteral("Object"), QStringLiteral("TextCaretMoved")},
+                                                    {QStringLiteral("Object"), QStringLiteral("TextSelectionChanged")},
                                                     {QStringLiteral("Focus"), QStringLiteral("Focus")}};
     for (const auto& [kind, signal] : wanted) {
         if (m_connected.contains(signal))
@@ -295,8 +297,10 @@ bool AtspiReader::select(const AtspiNode& node, int start, int end)
 
 std::pair<int, int> AtspiReader::selection(const AtspiNode& node)
 {
-    const QVariantList reply = call(node.service, node.path, kText, QStringLiteral("GetSelection"), {0}).arguments();
-    return {reply.value(0, -1).toInt(), reply.value(1, -1).toInt()};
+    const QDBusMessage reply = call(node.service, node.path, kText, QStringLiteral("GetSelection"), {0});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return {-1, -1};
+    return {reply.arguments().value(0).toInt(), reply.arguments().value(1).toInt()};
 }
 
 QString AtspiReader::text(const AtspiNode& node, int start, int end)

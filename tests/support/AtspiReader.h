@@ -27,7 +27,9 @@ class QDBusMessage;
 // AT-SPI's numbers (atspi-constants.h) that tests look at.
 namespace Atspi {
 enum Role : uint {
+    RoleAlert = 2,
     RoleCheckBox = 7,
+    RoleCheckMenuItem = 8,
     RoleComboBox = 11,
     RoleDialog = 16,
     RoleFiller = 20,
@@ -38,20 +40,25 @@ enum Role : uint {
     RoleMenu = 33,
     RoleMenuBar = 34,
     RoleMenuItem = 35,
+    RolePasswordText = 40,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleRadioButton = 44,
+    RoleRadioMenuItem = 45,
     RoleTable = 55,
     RoleTableCell = 56,
     RoleText = 61,
+    RoleToolTip = 64,
     RoleTree = 65,
     RoleUnknown = 67,
     RoleWindow = 69,
+    RoleEntry = 79,
     RoleLink = 88
 };
 enum State : int {
     StateActive = 1,
     StateChecked = 4,
+    StateEnabled = 8,
     StateFocusable = 11,
     StateFocused = 12,
     StateSelected = 23,
@@ -98,9 +105,10 @@ public:
     // The Text interface: the text between two character offsets (-1: to the end), the
     // number of characters, and where one character is on the screen.
     QString text(const AtspiNode& node, int start = 0, int end = -1);
-    // Selects the text between two character offsets, as a screen reader's command does; the
-    // first selection's offsets (equal when there is none).
+    // Selects the text between two character offsets, as a screen reader's command does.
     bool select(const AtspiNode& node, int start, int end);
+    // The first selection's start and end offsets (equal when there is none; {-1, -1} without
+    // a Text interface).
     std::pair<int, int> selection(const AtspiNode& node);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
@@ -114,7 +122,7 @@ public:
     AtspiNode cellAt(const AtspiNode& table, int row, int column);
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
-    // "PropertyChange", "ChildrenChanged", "Focus"), its kind ("checked"; "insert", "delete";
+    // "PropertyChange", "ChildrenChanged", "TextCaretMoved", "TextSelectionChanged", "Focus"), its kind ("checked"; "insert", "delete";
     // "accessible-name"; "add", "remove"), the two numbers (a state's value; the text's offset
     // and length; for a child, Qt gives the parent's number of children) and the value as a
     // string (the text inserted or deleted; Qt gives a name change no name), or as a node (the

@@ -2,6 +2,7 @@
 
 #include "TestEvents.h"
 #include "TestFiles.h"
+#include "prefs/PreferencesNew.h"
 
 #include <QTest>
 
@@ -69,11 +70,69 @@ AtspiNode ScreenReaderDesktop::application()
         app = m_reader->applications().value(0);
         return app.isValid();
     }, 40000);
-    if (app.isValid()) {
-        // The pointer off the windows, so only the keyboard focus routes the keys.
-        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
-    }
+    if (app.isValid())
+        parkPointer();
     return app;
+}
+
+void ScreenReaderDesktop::parkPointer()
+{
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+}
+
+bool ScreenReaderDesktop::giveKeyboardTo(const QString& title)
+{
+    quint32 id = 0;
+    if (!QTest::qWaitFor([&] { return (id = m_x.windowNamed(title)) != 0; }, 30000))
+        return false;
+    // As after a click on its title: twm gives the keyboard to the window the pointer enters.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
+    return true;
+}
+
+bool ScreenReaderDesktop::click(const AtspiNode& window, const QString& name, bool dropDown)
+{
+    const auto onScreen = [&](const AtspiNode& n) {
+        return m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing) && !m_reader->extents(n).isEmpty();
+    };
+    AtspiNode target;
+    (void)QTest::qWaitFor([&] {
+        // An item of a menu shown since the last click: a pop-up menu is no child of the
+        // application, the reader hears it show.
+        const QList<AtspiReader::StateChange> shown = m_reader->stateChanges(QStringLiteral("showing"));
+        for (qsizetype i = shown.size() - 1; i >= std::min(m_shownAtClick, shown.size()) && !target.isValid(); --i)
+            if (shown[i].value && m_reader->role(shown[i].node) == Atspi::RolePopupMenu
+                && m_reader->states(shown[i].node).contains(Atspi::StateShowing))
+                for (const AtspiNode& item : m_reader->children(shown[i].node))
+                    if (onScreen(item))
+                        target = item;
+        // Else a button of the window, past its menu bar.
+        QList<AtspiNode> toVisit{window};
+        for (int visited = 0; !target.isValid() && !toVisit.isEmpty() && visited < 5000; ++visited) {
+            const AtspiNode node = toVisit.takeLast();
+            const uint role = m_reader->role(node);
+            if (role == Atspi::RoleMenuBar)
+                continue;
+            if (role == Atspi::RolePushButton && onScreen(node))
+                target = node;
+            toVisit += m_reader->children(node);
+        }
+        return target.isValid();
+    }, 10000);
+    if (!target.isValid()) {
+        qWarning("%s: nothing of that name shows", qPrintable(name));
+        return false;
+    }
+    const QRect at = m_reader->extents(target);
+    // A drop-down button opens its menu on its arrow, at its right edge.
+    const QPoint point = dropDown ? QPoint(at.right() - 4, at.center().y()) : at.center();
+    m_shownAtClick = m_reader->stateChanges(QStringLiteral("showing")).size();
+    // The pointer goes back to rest at once, before what the click opens shows: twm gives no
+    // window the keyboard for being under it.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                        QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                        QString::number(m_rest.x()), QString::number(m_rest.y())});
+    return true;
 }
 
 AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
@@ -194,4 +253,148 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
     }
     qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried));
     return false;
+}
+
+AtspiNode ScreenReaderDesktop::nextMenuItemTold(int& seen, int timeoutMs)
+{
+    AtspiNode item;
+    (void)QTest::qWaitFor([&] {
+        const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("Focus"));
+        for (; seen < told.size() && !item.isValid(); ++seen) {
+            // An item of a menu, not an entry of the menu bar.
+            const uint role = m_reader->role(told[seen].node);
+            if ((role == Atspi::RoleMenuItem || role == Atspi::RoleCheckMenuItem || role == Atspi::RoleRadioMenuItem
+                 || role == Atspi::RoleMenu)
+                && m_reader->role(m_reader->parent(told[seen].node)) != Atspi::RoleMenuBar)
+                item = told[seen].node;
+        }
+        return item.isValid();
+    }, timeoutMs);
+    return item;
+}
+
+bool ScreenReaderDesktop::chooseByKeys(const QString& keys, const QStringList& path)
+{
+    int seen = m_reader->events(QStringLiteral("Focus")).size();
+    type(keys);
+    QStringList told;
+    int level = 0;
+    for (int step = 0; step < 60 && level < path.size(); ++step) {
+        const AtspiNode item = nextMenuItemTold(seen, step == 0 ? 3000 : 10000);
+        if (!item.isValid()) {
+            if (step != 0)
+                break;
+            type(QStringLiteral("Down"));  // a menu that opened on no item
+            continue;
+        }
+        const QString name = m_reader->name(item);
+        told << name;
+        // Qt tells an item without the dots of its caption.
+        if (!name.startsWith(QString(path[level]).remove(QStringLiteral("...")))) {
+            type(QStringLiteral("Down"));
+            continue;
+        }
+        if (++level == path.size()) {
+            qInfo("%s: %s", qPrintable(keys), qPrintable(told.join(QStringLiteral(", "))));
+            type(QStringLiteral("Return"));
+            return true;
+        }
+        type(QStringLiteral("Right"));
+    }
+    qWarning("%s: %s not reached; told: %s", qPrintable(keys), qPrintable(path.join(QStringLiteral(" > "))),
+             qPrintable(told.join(QStringLiteral(", "))));
+    return false;
+}
+
+QList<AtspiNode> ScreenReaderDesktop::shownWindows()
+{
+    QList<AtspiNode> shown;
+    for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
+        if (m_reader->states(w).contains(Atspi::StateShowing) && m_reader->role(w) != Atspi::RoleToolTip)
+            shown << w;
+    return shown;
+}
+
+bool ScreenReaderDesktop::tabTo(const AtspiNode& window, const QString& name, const QString& key, int stops)
+{
+    QStringList passed;
+    const auto focusedOne = [&] {
+        const QList<AtspiNode> now = focused(window);
+        return now.size() == 1 ? now.first() : AtspiNode();
+    };
+    AtspiNode at;
+    (void)QTest::qWaitFor([&] { return (at = focusedOne()).isValid(); }, 10000);
+    for (int stop = 0; stop < stops && at.isValid(); ++stop) {
+        const QString atName = m_reader->name(at);
+        if (atName.contains(name))
+            return true;
+        passed << atName;
+        const AtspiNode before = at;
+        type(key);
+        (void)QTest::qWaitFor([&] { return (at = focusedOne()).isValid() && !(at == before); }, 10000);
+    }
+    qWarning("%s not reached by %s: %s", qPrintable(name), qPrintable(key), qPrintable(passed.join(QStringLiteral(" > "))));
+    return false;
+}
+
+bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
+{
+    const QString kind = step.section(u' ', 0, 0);
+    const QString what = step.section(u' ', 1);
+    if (kind == u"menu") {
+        QStringList path = what.split(u'/');
+        const QString menu = path.takeFirst();
+        return chooseByKeys(QStringLiteral("alt+") + menu.at(0).toLower(), path);
+    }
+    if (kind == u"context")
+        return chooseByKeys(QStringLiteral("Menu"), {what});
+    if (kind == u"keys") {
+        type(what);
+        return true;
+    }
+    if (kind == u"window") {
+        current = window(what, 30000);
+        const bool focusedOne = current.isValid() && QTest::qWaitFor([&] { return focused(current).size() == 1; }, 30000);
+        if (!focusedOne)
+            qWarning("%s: %s", qPrintable(what), current.isValid() ? "no one node focused" : "not shown");
+        return focusedOne;
+    }
+    if (kind == u"page") {
+        type(QStringLiteral("Home"));
+        return tabTo(current, what, QStringLiteral("Down"), 15);
+    }
+    if (kind == u"tab")
+        return tabTo(current, what);
+    if (kind == u"click" || kind == u"drop")
+        return click(current, what, kind == u"drop");
+    qWarning("no such step: %s", qPrintable(step));
+    return false;
+}
+
+QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings)
+{
+    PreferencesNew prefs(QStringLiteral("Quillmar"));
+    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+    prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
+    if (!prefs.WriteFile())
+        return QStringLiteral("the preferences were not written");
+    if (!start())
+        return QString::fromUtf8(m_error);
+    if (!m_x.startWindowManager())
+        return QString::fromUtf8(m_x.error());
+    // Before the program starts, which asks the registry what is listened for.
+    if (!m_reader->listen(QStringList{QStringLiteral("object:state-changed"), QStringLiteral("focus:")} + events))
+        return m_reader->lastError();
+    if (!runProgram(QStringLiteral("AutoConnect = true\n") + settings))
+        return QString::fromUtf8(m_error);
+    if (!application().isValid())
+        return QStringLiteral("the program never joined the accessibility bus");
+    terminal = window(QStringLiteral("peer"));
+    if (!terminal.isValid() || !giveKeyboardTo(QStringLiteral("peer.QuillmarSettings")))
+        return QStringLiteral("the terminal window did not show");
+    m_peer->send("1,2\r\n2,4\r\n3,6\r\n4,8\r\n");
+    if (!QTest::qWaitFor([&] { return focused(terminal).size() == 1; }, 30000))
+        return QStringLiteral("the terminal does not have the keyboard");
+    return {};
 }

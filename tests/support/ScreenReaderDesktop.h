@@ -17,6 +17,7 @@
 #include "XvfbDisplay.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -33,6 +34,13 @@ public:
     // The program, with a settings file of "Port = TCP:127.0.0.1:<the peer>" and `settings`;
     // true once it connected to the peer.
     bool runProgram(const QString& settings);
+    // All of it for a keyboard user under twm (the pointer off the windows): the servers, the
+    // window manager, the reader listening for `events` (and focus and state changes), and
+    // the program with help in its own window and an update check that fails at once,
+    // connected to its peer, which sent lines of numbers (text to save, a chart with a
+    // trace); the terminal window (`terminal`) has the keyboard. `settings` are the terminal's
+    // besides. An error, or empty.
+    QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {});
     // The program ended as a user's desktop ends it.
     void stopProgram();
 
@@ -57,6 +65,46 @@ public:
     // Chooses an item of a menu of a menu bar (a node the reader found); true once `done`
     // holds.
     bool choose(const AtspiNode& menuBar, const QString& menu, const QString& item, const std::function<bool()>& done);
+    // The menu item the program tells next as focused (a focus event newer than `seen`, the
+    // number of focus events heard before it, which it moves on); invalid when none came
+    // within the time. The reader listens for "focus:".
+    AtspiNode nextMenuItemTold(int& seen, int timeoutMs = 10000);
+    // Opens a menu with `keys` (Alt and a menu's letter, Menu, Shift+F10, Space on a menu
+    // button) and chooses the item at `path` (a sub-menu's name, then its item) by keys only,
+    // as a screen reader's user does: Down until the item told is the one wanted (its name
+    // begins with the text, less a caption's dots), Right into a sub-menu, Return on the item. A menu that tells no
+    // item as it opens gets a Down first. False, with a warning of what was told, when an item
+    // was not reached.
+    bool chooseByKeys(const QString& keys, const QStringList& path);
+    // One step of reaching a place by keys or clicks, in the window `current` (which a "window" step
+    // sets): "menu File/Open..." (Alt and the menu's letter, then the item, chooseByKeys),
+    // "context Item" (the Menu key, then the item), "page Name" (Home, then Down in the page
+    // list that has the focus), "tab Name" (tabTo), "keys ..." (typed), "click Name" (a click
+    // on the item of that name of the menu that shows, else on the window's button of that
+    // name), "drop Name" (a click on the button's drop-down arrow), "window Title" (the
+    // window of that title shown, one node of it focused). False, with a warning, when the
+    // step did not work.
+    bool step(const QString& step, AtspiNode& current);
+    // A real click (xdotool) on the item of that name of the menu that shows, else on the
+    // window's button of that name, on its drop-down arrow with `dropDown`; false, with a
+    // warning, when nothing of that name shows. The reader listens for state changes (it
+    // hears a pop-up menu show).
+    bool click(const AtspiNode& window, const QString& name, bool dropDown = false);
+    // The pointer moved to its rest, by default off the windows (where the program starts),
+    // so the keyboard focus alone routes the keys.
+    void parkPointer();
+    // Where the pointer rests, and goes back to after a click: off the windows, else inside
+    // one that what a click opens does not cover (twm gives the keyboard to the window the
+    // pointer enters, and to none when it leaves for the root).
+    void setPointerRest(const QPoint& rest) { m_rest = rest; }
+    // The window of that X title gets the keyboard, as after a click on its title bar; false
+    // when none shows.
+    bool giveKeyboardTo(const QString& title);
+    // The program's shown top-level windows (not tool tips).
+    QList<AtspiNode> shownWindows();
+    // Tab, or `key`, until the node the window has focused has a name that contains `name`; at
+    // most `stops` keys. False, with a warning of the stops, when it was not reached.
+    bool tabTo(const AtspiNode& window, const QString& name, const QString& key = QStringLiteral("Tab"), int stops = 80);
 
     XvfbDisplay& x() { return m_x; }
     AtspiReader& reader() { return *m_reader; }
@@ -73,4 +121,6 @@ private:
     std::unique_ptr<TcpPeer> m_peer;
     std::unique_ptr<QuillmarProcess> m_program;
     QByteArray m_error;
+    QPoint m_rest{1020, 760};
+    qsizetype m_shownAtClick = 0;  // the reader's showing changes before the last click
 };
