@@ -4,12 +4,15 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QPointer>
 
 ToolButtonCanvas::ToolButtonCanvas(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(200);
+    connect(&m_settle, &QTimer::timeout, this, &ToolButtonCanvas::mRelease);
 }
 
 PicturePtr ToolButtonCanvas::CreateIcon(const PicturePtr& mask, bool dark, bool pressed)
@@ -92,25 +95,33 @@ void ToolButtonCanvas::paintEvent(QPaintEvent*)
 
 void ToolButtonCanvas::mousePressEvent(QMouseEvent* event)
 {
+    event->accept();
+    // The click that closes the action's own menu, delivered while the action runs.
+    m_pressIgnored = m_inAction;
+    if (m_pressIgnored)
+        return;
     const QPoint p = event->position().toPoint();
     mMouseDown = MouseDown ? MouseDown(p.x(), p.y()) : false;
     if (!mMouseDown)
         PressButton();
-    event->accept();
 }
 
-void ToolButtonCanvas::PressButton()
+bool ToolButtonCanvas::PressButton()
 {
+    // A press ends the last click's settling: it starts from the settled state, whatever
+    // picture is still up.
+    m_settle.stop();
+    mValue = mToggleState;
     switch (ButtonType) {
     case 0:
     case 2:  // latching: pressed like a push button while off; once on it stays on
-        if (!Value()) {
+        if (!mToggleState) {
             mValue = true;
             mDoAction = true;
         }
         break;
     case 1:
-        mValue = !Value();
+        mValue = !mToggleState;
         mDoAction = true;
         break;
     default:
@@ -118,15 +129,25 @@ void ToolButtonCanvas::PressButton()
     }
     mDragValue = mValue;
     repaint();
-    if (ActionOnPress && mDoAction) {
-        emit Action();
-        mDoAction = false;
-    }
+    return !(ActionOnPress && mDoAction) || raiseAction();
+}
+
+// Raises a pending Action; false when the button went with it.
+bool ToolButtonCanvas::raiseAction()
+{
+    const QPointer<ToolButtonCanvas> alive(this);
+    mDoAction = false;
+    m_inAction = true;
+    emit Action();
+    if (!alive)
+        return false;
+    m_inAction = false;
+    return true;
 }
 
 void ToolButtonCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (mMouseDown || ActionOnPress)
+    if (m_pressIgnored || mMouseDown || ActionOnPress)
         return;
     const QPoint p = event->position().toPoint();
     const bool in = inside(p.x(), p.y());
@@ -140,6 +161,10 @@ void ToolButtonCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void ToolButtonCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_pressIgnored) {
+        m_pressIgnored = false;
+        return;
+    }
     const QPoint p = event->position().toPoint();
     if (mMouseDown) {
         emit MouseUp(p.x(), p.y());
@@ -151,21 +176,17 @@ void ToolButtonCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void ToolButtonCanvas::ReleaseButton()
 {
-    if (!ActionOnPress && mDoAction) {
-        emit Action();
-        mDoAction = false;
-    }
+    if (!ActionOnPress && mDoAction && !raiseAction())
+        return;
     if (ButtonType == 1)
         mToggleState = !mToggleState;
     else if (ButtonType == 2)
         mToggleState = true;
-    ++m_settlesPending;
-    QTimer::singleShot(200, this, &ToolButtonCanvas::mRelease);
+    m_settle.start();
 }
 
 void ToolButtonCanvas::mRelease()
 {
-    --m_settlesPending;
     mValue = mToggleState;
     repaint();
 }
@@ -189,10 +210,10 @@ void ToolButtonCanvas::leaveEvent(QEvent*)
 void ToolButtonCanvas::Push()
 {
     const QWidget* parent = parentWidget();
-    if (!isEnabled() || (parent && !parent->isEnabled()))
+    if (m_inAction || !isEnabled() || (parent && !parent->isEnabled()))
         return;
-    PressButton();
-    ReleaseButton();
+    if (PressButton())
+        ReleaseButton();
 }
 
 void ToolButtonCanvas::Activate()

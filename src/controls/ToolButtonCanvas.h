@@ -3,7 +3,9 @@
 // disabled, for the light and the dark appearance) and paints, centred, the one that fits
 // its state; nothing else is drawn. ButtonType 0 is a push button, 1 a toggle, 2 a latching
 // button. A completed click emits Action (at the press with ActionOnPress); 200 ms after a
-// release the shown state returns to the settled one.
+// release the shown state returns to the settled one. That return is only a picture: a press
+// arms from the settled state, so a click that comes sooner is never lost. A press while the
+// button's own Action runs (its menu or dialog still open) is no click of the button.
 //
 // Every press first asks the owner's MouseDown handler; returning true takes the click for
 // the owner, which then gets MouseUp at the release.
@@ -16,6 +18,7 @@
 #include "controls/IconMaker.h"
 #include "controls/Picture.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -49,7 +52,7 @@ public:
     PicturePtr currentPicture() const;
     bool isOpen() const { return m_opened; }
     // A release's return to the settled state is still to come.
-    bool isSettling() const { return m_settlesPending > 0; }
+    bool isSettling() const { return m_settle.isActive(); }
 
 signals:
     void Action();
@@ -67,9 +70,10 @@ protected:
 
 private:
     void Event_Open();
-    void PressButton();
+    bool PressButton();  // false when the button went with its Action
     void ReleaseButton();
     void mRelease();
+    bool raiseAction();
     bool inside(int x, int y) const { return x >= 0 && x < width() && y >= 0 && y < height(); }
     PicturePtr filtered(const PicturePtr& source, IconMaker::Filter filter) const;
 
@@ -81,7 +85,9 @@ private:
     bool mMouseIsOver = false;
     bool mDragValue = false;
     bool mDoAction = false;
-    int m_settlesPending = 0;
+    bool m_inAction = false;      // Action is being raised (it may run a menu or a dialog)
+    bool m_pressIgnored = false;  // the current press came while Action ran
+    QTimer m_settle;
 
     PicturePtr mReleased, mReleasedDark, mPressed, mPressedDark;
     PicturePtr mMouseOverReleased, mMouseOverPressed, mMouseOverReleasedDark, mMouseOverPressedDark;

@@ -1,10 +1,16 @@
 // Tool-button canvas: push, toggle and press-action clicks, drags out and back, the owner
-// taking a click, Push, Activate/Deactivate and the pictures it paints.
+// taking a click, Push, Activate/Deactivate and the pictures it paints; a click that comes
+// while the last one still settles, a press while its own action runs, and a button that goes
+// with its action.
 #include "TestWidgets.h"
 #include "TestRegistry.h"
 #include "controls/Resources.h"
 #include "controls/ToolButtonCanvas.h"
 
+#include <QDialog>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +33,11 @@ private slots:
     void appearanceChoosesPictures();
     void grabsDifferByState();
     void withoutMaskDrawsNothing();
+    void clickWhileSettlingIsTaken_data();
+    void clickWhileSettlingIsTaken();
+    void pressDuringItsActionIsNoClick();
+    void buttonGoneWithItsAction_data();
+    void buttonGoneWithItsAction();
 
 private:
     QWidget* host = nullptr;
@@ -216,6 +227,129 @@ void tst_ToolButtonCanvas::withoutMaskDrawsNothing()
     QVERIFY(bare.isOpen());
     QVERIFY(!bare.currentPicture());
     QVERIFY(!bare.grab().isNull());
+}
+
+namespace {
+
+void click(ToolButtonCanvas* b)
+{
+    mouse(b, QEvent::MouseButtonPress, {10, 10});
+    mouse(b, QEvent::MouseButtonRelease, {10, 10});
+}
+
+// What a click's action runs before it returns, as the quick menu's items do: nothing, a
+// menu, a modal dialog, or a menu and then a dialog; each closes itself once its loop runs.
+enum class Runs { Nothing, Menu, Dialog, MenuThenDialog };
+
+void runNestedLoops(Runs runs, QWidget* parent)
+{
+    if (runs == Runs::Menu || runs == Runs::MenuThenDialog) {
+        QMenu menu(parent);
+        menu.addAction(QStringLiteral("Item"));
+        QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] { QTimer::singleShot(0, &menu, &QMenu::close); });
+        menu.exec(parent->mapToGlobal(QPoint(0, 0)));
+    }
+    if (runs == Runs::Dialog || runs == Runs::MenuThenDialog) {
+        QDialog dialog(parent);
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+}
+
+}  // namespace
+
+void tst_ToolButtonCanvas::clickWhileSettlingIsTaken_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("afterMs");
+    const QList<std::pair<const char*, Runs>> actions{{"returns at once", Runs::Nothing},
+                                                      {"ran a menu", Runs::Menu},
+                                                      {"ran a dialog", Runs::Dialog},
+                                                      {"ran a menu, then a dialog", Runs::MenuThenDialog}};
+    for (const auto& [type, typeName] : {std::pair{0, "push"}, std::pair{1, "toggle"}})
+        for (const auto& [name, runs] : actions)
+            for (int ms : {0, 50, 250})
+                QTest::addRow("%s, action %s, click %d ms after", typeName, name, ms) << type << int(runs) << ms;
+}
+
+// The pressed picture stays up for a moment after each click; a click in that moment is a
+// click all the same, however soon after the action returned.
+void tst_ToolButtonCanvas::clickWhileSettlingIsTaken()
+{
+    QFETCH(int, type);
+    QFETCH(int, runs);
+    QFETCH(int, afterMs);
+    button->ButtonType = type;
+    QList<bool> seen;
+    connect(button, &ToolButtonCanvas::Action, this, [&] {
+        seen << button->Value();
+        if (seen.size() == 1)
+            runNestedLoops(Runs(runs), host);
+    });
+    click(button);
+    QCOMPARE(seen.size(), 1);
+    if (afterMs)
+        QTest::qWait(afterMs);
+    click(button);
+    QCOMPARE(seen.size(), 2);
+    // Push: pressed at each action; toggle: the new state at each.
+    QCOMPARE(seen, type == 0 ? (QList<bool>{true, true}) : (QList<bool>{true, false}));
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isSettling(), 2000);
+    QCOMPARE(button->Value(), false);
+}
+
+// The click that closes the action's own menu, delivered while the action runs, starts no
+// second action; the next click after it does.
+void tst_ToolButtonCanvas::pressDuringItsActionIsNoClick()
+{
+    int actions = 0;
+    connect(button, &ToolButtonCanvas::Action, this, [&] {
+        if (++actions > 1)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            click(button);
+            button->Push();
+            loop.quit();
+        });
+        loop.exec();
+    });
+    click(button);
+    QCOMPARE(actions, 1);
+    click(button);
+    QCOMPARE(actions, 2);
+}
+
+void tst_ToolButtonCanvas::buttonGoneWithItsAction_data()
+{
+    QTest::addColumn<bool>("onPress");
+    QTest::newRow("action at the release") << false;
+    QTest::newRow("action at the press") << true;
+}
+
+// An action that closes the window the button is in (deleted while the action's own loop
+// runs) leaves nothing of the button to touch.
+void tst_ToolButtonCanvas::buttonGoneWithItsAction()
+{
+    QFETCH(bool, onPress);
+    button->ActionOnPress = onPress;
+    QPointer<QWidget> window = host;
+    connect(button, &ToolButtonCanvas::Action, this, [&] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            delete window;
+            loop.quit();
+        });
+        loop.exec();
+    });
+    QPointer<ToolButtonCanvas> b = button;
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    if (b)
+        mouse(button, QEvent::MouseButtonRelease, {10, 10});
+    QVERIFY(!window);
+    QVERIFY(!b);
+    host = nullptr;
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_ToolButtonCanvas)
