@@ -22,14 +22,14 @@
 
 namespace {
 
-const QSize kScreen(1600, 1000);
+const QSize kRoomyScreen(1600, 1000);
 // Where the pointer rests: off every window, so that twm gives the keyboard to none of them
 // and only the program can move it.
-const QPoint kRest(1590, 990);
-const QString kTyped = QStringLiteral("typed.QuillmarSettings");
-const QString kOther = QStringLiteral("other.QuillmarSettings");
-const QByteArray kBefore = "the quick brown fox jumps over ";
-const QByteArray kAfter = "the lazy dog while a script works ";
+const QPoint kPointerOffWindows(1590, 990);
+const QString kTypedInFile = QStringLiteral("typed.QuillmarSettings");
+const QString kOtherFile = QStringLiteral("other.QuillmarSettings");
+const QByteArray kTypedBefore = "the quick brown fox jumps over ";
+const QByteArray kTypedAfter = "the lazy dog while a script works ";
 
 }  // namespace
 
@@ -42,6 +42,7 @@ private slots:
 
 private:
     QByteArray focusedWindow() const;
+    QString shownWindows() const;
     void type(const QByteArray& letters) const;
 
     TempPrefs m_prefs;
@@ -53,7 +54,7 @@ void tst_KeyboardStaysWithUser::initTestCase()
 {
     const QStringList missing = XvfbDisplay::missingTools(true);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
-    m_x = std::make_unique<XvfbDisplay>(kScreen);
+    m_x = std::make_unique<XvfbDisplay>(kRoomyScreen);
     QVERIFY2(m_x->start(), m_x->error().constData());
     QVERIFY2(m_x->startWindowManager(), m_x->error().constData());
     m_ports = {freeLocalPort(), freeLocalPort()};
@@ -70,6 +71,18 @@ void tst_KeyboardStaysWithUser::initTestCase()
 QByteArray tst_KeyboardStaysWithUser::focusedWindow() const
 {
     return m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
+}
+
+QString tst_KeyboardStaysWithUser::shownWindows() const
+{
+    QStringList names;
+    const QByteArray ids = m_x->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QByteArray& id : ids.split('\n'))
+        if (!id.trimmed().isEmpty())
+            names << QString::fromUtf8(
+                m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
+    return names.join(QStringLiteral(", "));
 }
 
 void tst_KeyboardStaysWithUser::type(const QByteArray& letters) const
@@ -102,16 +115,16 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     QFETCH(QString, shows);
 
     // Two terminals, each connected to a peer of its own; the second sends slowly, so that a
-    // text file's send goes on while the test types.
+    // text file's send goes on while the test types, and tells when its peer has gone.
     QTemporaryDir dir;
     const std::unique_ptr<TcpPeer> typedPeer = TcpPeer::listen();
     const std::unique_ptr<TcpPeer> otherPeer = TcpPeer::listen();
-    const QString typed = dir.filePath(kTyped);
-    const QString other = dir.filePath(kOther);
+    const QString typed = dir.filePath(kTypedInFile);
+    const QString other = dir.filePath(kOtherFile);
     const QString third = dir.filePath(QStringLiteral("third.QuillmarSettings"));
     TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(typedPeer->port()).toUtf8());
-    TestFiles::writeBytes(other, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nTXCharDelayEnabled = true\n"
-                                                "TXCharDelay = 100000\n")
+    TestFiles::writeBytes(other, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n"
+                                                "TXCharDelayEnabled = true\nTXCharDelay = 100000\n")
                                      .arg(otherPeer->port())
                                      .toUtf8());
     TestFiles::writeBytes(third, "BaudRate = 9600\n");
@@ -126,22 +139,22 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
                                   QStringLiteral("the terminals connecting to their peers")),
              app.output().constData());
     quint32 typedWindow = 0;
-    QVERIFY2(QTest::qWaitFor([&] { return (typedWindow = m_x->windowNamed(kTyped)) && m_x->windowNamed(kOther); }, 30000),
+    QVERIFY2(QTest::qWaitFor([&] { return (typedWindow = m_x->windowNamed(kTypedInFile)) && m_x->windowNamed(kOtherFile); }, 30000),
              app.output().constData());
 
     // The other terminal's window ID, asked as a script asks it.
     RemoteCommand ask;
-    QVERIFY(ask.start(QStringLiteral("packet"), QStringLiteral("WindowIDfromName"), 0, {kOther.toUtf8()}, m_ports));
+    QVERIFY(ask.start(QStringLiteral("packet"), QStringLiteral("WindowIDfromName"), 0, {kOtherFile.toUtf8()}, m_ports));
     bool isNumber = false;
     const QByteArray answer = ask.answer();
     const qint64 otherId = answer.toLongLong(&isNumber);
     QVERIFY2(isNumber && otherId >= 0, answer.constData());
 
     // The user types into the first terminal, the pointer at rest off the windows.
-    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kRest.x()), QString::number(kRest.y())});
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kPointerOffWindows.x()), QString::number(kPointerOffWindows.y())});
     m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedWindow)});
-    type(kBefore);
-    QVERIFY2(typedPeer->waitForBytes(kBefore.size()), typedPeer->received().constData());
+    type(kTypedBefore);
+    QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
 
     // Other work shows a window meanwhile.
     RemoteCommand remote;
@@ -166,19 +179,20 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     if (!shows.isEmpty()) {
         const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), shows};
         QVERIFY2(QTest::qWaitFor([&] { return !m_x->run(QStringLiteral("xdotool"), search).isEmpty(); }, 60000),
-                 qPrintable(QStringLiteral("no window %1 showed; the program said: %2").arg(shows, QString::fromUtf8(app.output()))));
+                 qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
+                                .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
     }
     if (command == "LoadSetting again")
         QCOMPARE(remote.answer(), QByteArray::number(otherId));
 
     // The user types on, into the same window.
-    type(kAfter);
-    const QByteArray all = kBefore + kAfter;
+    type(kTypedAfter);
+    const QByteArray all = kTypedBefore + kTypedAfter;
     const bool arrived = typedPeer->waitForBytes(all.size());
     QVERIFY2(arrived && typedPeer->received() == all,
-             qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"")
-                            .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()))));
-    QCOMPARE(focusedWindow(), kTyped.toUtf8());
+             qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
+                            .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
+    QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
 
     // The transfer goes on (cancelled, its status would be -10).
     if (command == "SendFiles" || command == "ReceiveFiles") {
