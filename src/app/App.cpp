@@ -93,7 +93,11 @@ void App::Start()
     Event_Open();
     if (m_quitRequested)
         return;
-    StartWindows();
+    {
+        // The windows the user started the program with take the keyboard.
+        const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
+        StartWindows();
+    }
     FirstWindowShown();  // when start-up opened no window
 }
 

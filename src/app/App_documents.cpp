@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "ui/InputAnswers.h"
 #include "ui/WindowRegistry.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
@@ -119,7 +120,12 @@ TerminalControl* App::ReadFolderItem(const QString& file, bool refresh)
     for (TerminalControl* t : TerminalControl::openTerminals()) {
         const QString doc = TerminalLink::Document(t);
         if (!doc.isEmpty() && identity(doc) == id) {
-            Globals::BringToFront(t->widget());
+            // Asked by the user it comes to the front with the keyboard; asked by a script it
+            // shows and flashes, and the keyboard stays where the user is typing.
+            if (m_inputAnswers->answering())
+                Globals::BringToFront(t->widget());
+            else
+                t->widget()->show();
             Globals::FlashWindowExWFS(t->widget(), 3);
             return t;
         }
@@ -195,6 +201,8 @@ void App::runAfterFirstWindow(std::function<void()> task)
 
 void App::runFirstWindowTasks()
 {
+    // Still the program's start: a question asked here takes the keyboard.
+    const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
     while (!m_afterFirstWindow.empty()) {
         const std::function<void()> task = std::move(m_afterFirstWindow.front());
         m_afterFirstWindow.erase(m_afterFirstWindow.begin());

@@ -2,6 +2,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "ui/InputAnswers.h"
 #include "automation/ScriptEngine.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
@@ -30,7 +31,11 @@ void App::Event_Open()
     mIPC_SocketTimer->setInterval(1);
     connect(mIPC_SocketTimer, &QTimer::timeout, this, &App::IPCSocket_Listen);
     connect(mIPCSocketSubclass, &IPC_Socket::peerClosed, mIPC_SocketTimer, qOverload<>(&QTimer::start));
-    connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, &App::Event_OpenDocument);
+    // A file the user opened with a later copy: its window takes the keyboard.
+    connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, [this](const QString& file) {
+        const InputAnswers::Delivery handedOver(m_inputAnswers, InputAnswers::UsersRequest{});
+        Event_OpenDocument(file);
+    });
     connect(mIPCSocketSubclass, &IPC_Socket::quitRequested, this, [] { QCoreApplication::quit(); });
     connect(mIPCSocketSubclass, &IPC_Socket::replyMissing, this, &App::IPCReplyMissing);
 
@@ -110,6 +115,7 @@ void App::IPCReplyMissing()
     const QStringList documents = std::exchange(m_handedOver, {});
     const bool front = std::exchange(m_handedOverFront, false);
     qCInfo(lcApp) << "no answer from the first instance; opening" << documents.size() << "document(s) here";
+    const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
     for (const QString& d : documents)
         Event_OpenDocument(d);
     if (front)

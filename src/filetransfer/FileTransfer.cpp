@@ -122,12 +122,13 @@ bool FileTransfer::refuseSecond()
 {
     if (!running())
         return false;
+    if (m_host->scripted())
+        return true;  // the client reads the refusal; nothing comes over the user's window
     if (m_state.mWinFileXferProgress)
         m_state.mWinFileXferProgress->raise();
-    if (!m_host->scripted())
-        Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
-                                          "Wait for it to end, or cancel it, before starting another one."),
-                           48, messageTitle());
+    Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
+                                      "Wait for it to end, or cancel it, before starting another one."),
+                       48, messageTitle());
     return true;
 }
 

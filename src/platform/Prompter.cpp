@@ -119,6 +119,8 @@ int RealPrompter::message(const Message& m)
     // loop, and takes the box with it.
     const QPointer<QMessageBox> box = new QMessageBox(toQt(m.icon), m.title, m.text, QMessageBox::NoButton, m.parent);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (m.withinParent && m.parent)
+        box->setWindowModality(Qt::WindowModal);
     box->setInformativeText(m.explanation);
     QList<QPushButton*> buttons;
     for (const QString& caption : m.buttons)

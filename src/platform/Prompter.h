@@ -29,6 +29,9 @@ public:
         int cancelButton = -1;  // the button Escape presses; -1: none
         Icon icon = Icon::Note;
         QWidget* parent = nullptr;
+        // Modal over its parent window alone: the program's other windows stay usable (a
+        // message about one terminal leaves the one being typed in alone).
+        bool withinParent = false;
         bool selectable = false;  // the texts can be selected and copied (an address to copy)
     };
 

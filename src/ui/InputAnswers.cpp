@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
+#include <memory>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -29,13 +32,43 @@ public:
     }
 };
 
+// What Qt's Qt::WA_ShowWithoutActivating sets on a native window as it is made; a window
+// made before its show is told here: the X11 platform then maps it without a user time.
+constexpr char kShowWithoutActivating[] = "_q_showWithoutActivating";
+
+bool isOrdinaryWindow(const QWidget* window)
+{
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool: return true;
+    default: return false;  // pop-ups, tool tips, splash screens
+    }
+}
+
+// Whether the modal window keeps the keys from `other` (the toolkit blocks a window-modal
+// window's parents).
+bool blocks(const QWidget* modal, const QWidget* other)
+{
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return true;
+    for (const QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
+        if (p->window() == other)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 InputAnswers::Delivery::Delivery(InputAnswers* answers, const QEvent* event)
 {
     if (!answers)
         return;
-    Input input{loopLevel(), false};
+    m_answers = answers;
+    const int level = loopLevel();
+    answers->m_levels.append(level);
+    Input input{level, false, answers->m_levels.size() - 1};
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -49,22 +82,50 @@ InputAnswers::Delivery::Delivery(InputAnswers* answers, const QEvent* event)
     default: return;
     }
     answers->m_inputs.append(input);
+}
+
+InputAnswers::Delivery::Delivery(InputAnswers* answers, UsersRequest)
+{
+    if (!answers)
+        return;
     m_answers = answers;
+    const int level = loopLevel();
+    answers->m_levels.append(level);
+    answers->m_inputs.append(Input{level, false, answers->m_levels.size() - 1});
 }
 
 InputAnswers::Delivery::~Delivery()
 {
-    if (m_answers)
-        m_answers->m_inputs.removeLast();
+    if (!m_answers)
+        return;
+    InputAnswers& a = *m_answers;
+    const qsizetype depth = a.m_levels.size() - 1;
+    const int level = a.m_levels.takeLast();
+    if (a.m_resumed.depth == depth)
+        a.m_resumed = {};  // the delivery that went on after the loop has ended
+    if (a.m_inputs.isEmpty() || a.m_inputs.constLast().depth != depth)
+        return;
+    const Input input = a.m_inputs.takeLast();
+    // An input that a nested loop delivered (a question's answer): the code that goes on
+    // after that loop, in the delivery that started it, answers it too.
+    for (qsizetype outer = depth - 1; outer >= 0; --outer) {
+        if (a.m_levels.at(outer) < level) {
+            a.m_resumed = Resumed{outer, Input{a.m_levels.at(outer), input.key, outer}};
+            break;
+        }
+    }
 }
 
 const InputAnswers::Input* InputAnswers::innermost() const
 {
     // An event of a loop started inside the delivery (a dialog's, a menu's) is no answer to
     // the input delivered outside it.
-    if (m_inputs.isEmpty() || m_inputs.constLast().loopLevel != loopLevel())
-        return nullptr;
-    return &m_inputs.constLast();
+    const int level = loopLevel();
+    if (!m_inputs.isEmpty() && m_inputs.constLast().loopLevel == level)
+        return &m_inputs.constLast();
+    if (m_resumed.depth >= 0 && m_resumed.input.loopLevel == level)
+        return &m_resumed.input;
+    return nullptr;
 }
 
 bool InputAnswers::answering() const
@@ -115,6 +176,8 @@ bool InputAnswers::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (!m_quiet.isEmpty() && quietWindowEvent(widget, event))
+        return true;
     switch (event->type()) {
     case QEvent::Show:
         if (!event->spontaneous() && widget->isWindow()) {
@@ -123,6 +186,8 @@ bool InputAnswers::eventFilter(QObject* watched, QEvent* event)
                     QMetaObject::invokeMethod(menu, [menu] { startOnFirstItem(menu); }, Qt::QueuedConnection);
             } else if (answering()) {
                 windowShown(widget);
+            } else {
+                shownByOtherWork(widget);
             }
         }
         return false;
@@ -133,22 +198,89 @@ bool InputAnswers::eventFilter(QObject* watched, QEvent* event)
 
 void InputAnswers::windowShown(QWidget* window)
 {
-    switch (window->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Tool: break;
-    default: return;  // pop-ups, tool tips, splash screens
-    }
+    if (!isOrdinaryWindow(window))
+        return;
     if (window->testAttribute(Qt::WA_ShowWithoutActivating) || window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
         return;
     // A window that a modal one blocks cannot take the keys.
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window && !window->isModal() && !modal->isAncestorOf(window))
         return;
+    if (QWindow* native = window->windowHandle())
+        native->setProperty(kShowWithoutActivating, false);
     // Not mapped yet: the platform activates it once it is.
     window->raise();
     window->activateWindow();
+}
+
+void InputAnswers::shownByOtherWork(QWidget* window)
+{
+    if (!isOrdinaryWindow(window))
+        return;
+    if (QWindow* native = window->windowHandle())
+        native->setProperty(kShowWithoutActivating, true);
+    // Only the X11 platform activates a modal window of its own accord (once it is mapped).
+    if (!window->isModal() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || owner == window || blocks(window, owner))
+        return;
+    if (!m_quiet.contains(window))
+        connect(window, &QObject::destroyed, this, [this, window] { m_quiet.remove(window); });
+    m_quiet.insert(window, Quiet{owner, false});
+}
+
+bool InputAnswers::quietWindowEvent(QWidget* widget, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    switch (type) {
+    case QEvent::WindowActivate:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: break;
+    default: return false;
+    }
+    QWidget* window = widget->window();
+    const auto quiet = m_quiet.find(window);
+    if (quiet == m_quiet.end())
+        return false;
+    const QPointer<QWidget> owner = quiet->owner;
+    switch (type) {
+    case QEvent::WindowActivate:
+        if (widget != window)
+            return false;
+        if (quiet->handedBack || !owner || !owner->isVisible()) {
+            m_quiet.erase(quiet);  // activated again since: the user chose it
+        } else {
+            quiet->handedBack = true;
+            owner->activateWindow();
+        }
+        return false;
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+        if (type == QEvent::MouseButtonPress || widget == window)
+            m_quiet.erase(quiet);
+        return false;
+    case QEvent::ShortcutOverride:
+        // The key is the other window's: no shortcut of this one takes it.
+        event->accept();
+        return true;
+    default: {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!owner || (modal && modal != window && blocks(modal, owner))) {
+            m_quiet.erase(quiet);
+            return false;
+        }
+        // A key typed for the window that had the keyboard, which reached this one before
+        // the hand-back took effect.
+        const std::unique_ptr<QEvent> key(event->clone());
+        QWidget* target = owner->focusWidget() ? owner->focusWidget() : owner.data();
+        QCoreApplication::sendEvent(target, key.get());
+        return true;
+    }
+    }
 }
 
 bool InputAnswers::contextMenuKey(QWidget* receiver, const QEvent* event)

@@ -4,12 +4,21 @@
 // App::notify delivers every event inside a Delivery. A key, a shortcut, a mouse button and
 // a context-menu request mark their delivery as an answer to the user; what runs inside it,
 // in the same event loop (not in the loop of a dialog or menu it started, where other work
-// runs too), answers that input:
+// runs too), answers that input, and so does the code that goes on after such a loop, in
+// the same delivery, once the user's key or click in it ended it (a question answered). Work
+// the user asked for outside an input (the program's start, a file a later copy hands over)
+// runs in a Delivery made for it.
 // - A top-level window shown then (a window, a dialog, a message box, a chooser; not a menu
 //   or a tool tip) is raised and activated: it takes the keyboard. Qt activates only modal
 //   windows itself, and a window manager whose focus follows the pointer (twm) leaves the
-//   keyboard where it was, so a modeless window opened by a key stayed without it. A window
-//   shown by other work (a script, a remote client, a timer) takes nothing from the user.
+//   keyboard where it was, so a modeless window opened by a key stayed without it.
+// - A window shown by other work (a script, a remote client, a peer, a timer) takes nothing
+//   from the user: it is mapped without a user time, so a desktop that gives new windows the
+//   keyboard leaves it where it is. Qt's X11 platform activates a modal window all the same
+//   once it is mapped: the keyboard goes back at once to the window that had it (when the
+//   modal one does not block it), and the keys that reached the modal window before that go
+//   on to that window, until the user chooses the modal one (a click in it, or its
+//   activation after the hand-back).
 // - A menu popped up then in answer to a key starts on its first item (the next pass of the
 //   event loop, once it shows), so a screen reader tells the item as the menu opens; Qt
 //   does so only for the menu bar's menus and sub-menus. A menu with no item to choose (an
@@ -20,10 +29,13 @@
 //
 //   installEventFilter(m_inputAnswers = new InputAnswers(this));       // App's constructor
 //   const InputAnswers::Delivery delivery(m_inputAnswers, event);       // App::notify
+//   const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QEvent;
 class QMenu;
@@ -35,9 +47,13 @@ public:
 
     // While it lasts, the event's delivery is an answer to the user when the event is one
     // of the user's; nothing for other events.
+    // Work the user asked for, outside the delivery of an input.
+    struct UsersRequest {};
+
     class Delivery {
     public:
         Delivery(InputAnswers* answers, const QEvent* event);
+        Delivery(InputAnswers* answers, UsersRequest);
         ~Delivery();
         Delivery(const Delivery&) = delete;
         Delivery& operator=(const Delivery&) = delete;
@@ -61,10 +77,27 @@ private:
     struct Input {
         int loopLevel = 0;
         bool key = false;
+        qsizetype depth = -1;  // of its delivery among those being made
+    };
+    // The delivery that goes on after a nested loop in which a user's input was delivered.
+    struct Resumed {
+        qsizetype depth = -1;
+        Input input;
+    };
+    // A modal window shown by other work that the platform activates: the window that had
+    // the keyboard, and whether it was handed back already.
+    struct Quiet {
+        QPointer<QWidget> owner;
+        bool handedBack = false;
     };
     const Input* innermost() const;
     void windowShown(QWidget* window);
+    void shownByOtherWork(QWidget* window);
+    bool quietWindowEvent(QWidget* widget, QEvent* event);
     bool contextMenuKey(QWidget* receiver, const QEvent* event);
 
+    QList<int> m_levels;    // the loop level of each delivery being made, innermost last
     QList<Input> m_inputs;  // the user's events being delivered, innermost last
+    Resumed m_resumed;
+    QHash<QWidget*, Quiet> m_quiet;
 };

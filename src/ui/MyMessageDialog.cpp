@@ -24,10 +24,10 @@ const MyMessageDialog::Button* MyMessageDialog::ShowModal(QWidget* parent)
 
 const MyMessageDialog::Button* MyMessageDialog::ShowModalWithin(QWidget* parent)
 {
-    return show(parent);
+    return show(parent, true);
 }
 
-const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent)
+const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent, bool within)
 {
     // An automation command never waits for a person: it gets the default answer.
     if (AppPrefs* app = AppPrefs::current(); app && app->ScriptIsRunning) {
@@ -48,6 +48,7 @@ const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent)
     m.explanation = Explanation;
     m.icon = Icon;
     m.parent = parent;
+    m.withinParent = within;
     m.buttons.clear();
     m.defaultButton = -1;
     QList<const Button*> shown;

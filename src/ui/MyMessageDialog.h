@@ -42,8 +42,9 @@ public:
     // without one.
     const Button* ShowModal();
     const Button* ShowModal(QWidget* parent);
+    // Modal over the parent window alone.
     const Button* ShowModalWithin(QWidget* parent);
 
 private:
-    const Button* show(QWidget* parent);
+    const Button* show(QWidget* parent, bool within = false);
 };

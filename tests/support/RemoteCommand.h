@@ -21,11 +21,24 @@
 
 class RemoteCommand {
 public:
+    // The servers' ports: the packet socket's and the HTTP server's.
+    struct Ports {
+        qint64 packet = 0;
+        qint64 http = 0;
+    };
+
+    // To the servers of this test's own application.
     bool start(const QString& channel, const QString& name, qint64 window, const QList<QByteArray>& words)
     {
-        const ScriptCommand* command = ScriptCommands::byName(name);
         const AppPrefs* prefs = AppPrefs::current();
-        if (!command || !prefs)
+        return prefs && start(channel, name, window, words, Ports{prefs->Pref_RemoteSocketPort, prefs->Pref_HTTPSocketPort});
+    }
+
+    // To the servers listening on `ports` (a program the test runs).
+    bool start(const QString& channel, const QString& name, qint64 window, const QList<QByteArray>& words, Ports ports)
+    {
+        const ScriptCommand* command = ScriptCommands::byName(name);
+        if (!command)
             return false;
         m_channel = channel;
         m_client = std::make_unique<ClientProcess>();
@@ -35,13 +48,13 @@ s = conn()
 s.settimeout(600)
 ask(s, 1, int(sys.argv[2]), int(sys.argv[3]), bytes.fromhex(sys.argv[4]))
 )PY"),
-                                    {QString::number(prefs->Pref_RemoteSocketPort), QString::number(command->opCode),
+                                    {QString::number(ports.packet), QString::number(command->opCode),
                                      QString::number(window), QString::fromLatin1(words.join('\0').toHex())});
         }
         QByteArrayList data;
         for (const QByteArray& word : words)
             data << QUrl::toPercentEncoding(QString::fromUtf8(word));
-        const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(prefs->Pref_HTTPSocketPort);
+        const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(ports.http);
         const QByteArray body = "WINID=" + QByteArray::number(window) + "&CMD=" + command->httpName + "&DATA=" + data.join('+');
         return m_client->start(QStringLiteral("curl"),
                                {"-s", "--max-time", "600", "--data-binary", QString::fromUtf8(body), url});

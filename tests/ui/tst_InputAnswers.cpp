@@ -3,8 +3,9 @@
 // (a widget without one keeps the key); a menu popped up in answer to a key starts on its
 // first item a key can choose (on its first item, disabled, when none can be chosen), one
 // opened by the mouse on none; and which windows shown are raised to take the keyboard: those
-// shown in answer to a key or a click, not those a timer shows (also in a dialog's loop a key
-// started), not pop-ups, not those blocked by a modal dialog, not those shown without
+// shown in answer to a key or a click (also by work that goes on after a question it asked
+// was answered by a key), not those a timer shows (also in a dialog's loop a key started),
+// not pop-ups, not those blocked by a modal dialog, not those shown without
 // activating, nor a window shown again by a change of its stay-on-top state, which also keeps
 // its place in the window registry. Offscreen every window shown is active, so the raise is
 // what tells; that the windows then have the keyboard is checked under a window manager
@@ -258,6 +259,8 @@ void tst_InputAnswers::windowsShownInAnswer_data()
     QTest::newRow("a dialog in a key's delivery") << "dialog" << true;
     QTest::newRow("by a timer") << "timer" << false;
     QTest::newRow("by a timer in a dialog's loop a key started") << "nested timer" << false;
+    QTest::newRow("by a timer after a question it asked was answered by a key") << "answered" << true;
+    QTest::newRow("by a timer after a question it asked ended by itself") << "unanswered" << false;
     QTest::newRow("shown without activating in a key's delivery") << "without activating" << false;
     QTest::newRow("behind a modal dialog in a key's delivery") << "behind modal" << false;
     QTest::newRow("shown again for its stay-on-top state in a key's delivery") << "stay on top" << false;
@@ -292,6 +295,23 @@ void tst_InputAnswers::windowsShownInAnswer()
                 loop.quit();
             });
             loop.exec();
+        };
+    } else if (how == u"answered" || how == u"unanswered") {
+        // The timer's work asks a question (a loop of its own) and goes on once it is over.
+        auto* answerer = new Actor(window);
+        actor->act = [&, answerer] {
+            QTimer::singleShot(0, shown.get(), [&, answerer] {
+                QEventLoop question;
+                answerer->act = [&] { question.quit(); };
+                QTimer::singleShot(0, &question, [&, answerer] {
+                    if (how == u"answered")
+                        QTest::keyClick(answerer, Qt::Key_Return);
+                    else
+                        question.quit();
+                });
+                question.exec();
+                showIt();
+            });
         };
     } else if (how == u"stay on top") {
         shown->show();

@@ -266,9 +266,9 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // Placed before it is shown, so the desktop maps it there, and again at the size it has
     // once shown (the controls follow a resize only then).
     placeAmongTerminals();
+    // It takes the keyboard when it answers the user (InputAnswers), not when a script or
+    // a timer opens it.
     show();
-    // A window manager would hand the new window the keyboard; without one, nothing else does.
-    activateWindow();
     // A status bar grown with the font widens the window by as much, so the port label keeps
     // its width (once shown, so that the controls follow).
     if (const int growth = statusGrowth())

@@ -204,10 +204,9 @@ void winTerm::showOverTerminal(QWidget* dialog, bool modal)
             return;
         CurrentModalWindow = nullptr;
     } else {
-        // It takes the keyboard at once, also where no window manager hands it over.
+        // Opened by the user, it takes the keyboard as it shows (InputAnswers); by a script
+        // or a transfer's end, it leaves it where the user is typing.
         dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
     }
 }
 

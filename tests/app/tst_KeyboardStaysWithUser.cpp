@@ -1,0 +1,211 @@
+// A window that a script, a peer or a timer opens leaves the keyboard where the user is
+// typing: the program under twm on an X server of the test's own, two terminals connected to
+// TCP peers, letters typed with xdotool into the first while a script client (curl over
+// HTTP, or python on the packet socket) asks a command of the second or the second's peer
+// goes away. Every letter typed reaches the first terminal's peer, in order, the window the
+// user typed in keeps the keyboard, and a transfer the command started is not cancelled by
+// what was typed (a space on its Cancel button would).
+#include "QuillmarProcess.h"
+#include "RemoteCommand.h"
+#include "TcpPeer.h"
+#include "TempPrefs.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "XvfbDisplay.h"
+#include "prefs/PreferencesNew.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QSize kRoomyScreen(1600, 1000);
+// Where the pointer rests: off every window, so that twm gives the keyboard to none of them
+// and only the program can move it.
+const QPoint kPointerOffWindows(1590, 990);
+const QString kTypedInFile = QStringLiteral("typed.QuillmarSettings");
+const QString kOtherFile = QStringLiteral("other.QuillmarSettings");
+const QByteArray kTypedBefore = "the quick brown fox jumps over ";
+const QByteArray kTypedAfter = "the lazy dog while a script works ";
+
+}  // namespace
+
+class tst_KeyboardStaysWithUser : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void typedLettersReachTheTerminal_data();
+    void typedLettersReachTheTerminal();
+
+private:
+    QByteArray focusedWindow() const;
+    QString shownWindows() const;
+    void type(const QByteArray& letters) const;
+
+    TempPrefs m_prefs;
+    std::unique_ptr<XvfbDisplay> m_x;
+    RemoteCommand::Ports m_ports;
+};
+
+void tst_KeyboardStaysWithUser::initTestCase()
+{
+    const QStringList missing = XvfbDisplay::missingTools(true);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    m_x = std::make_unique<XvfbDisplay>(kRoomyScreen);
+    QVERIFY2(m_x->start(), m_x->error().constData());
+    QVERIFY2(m_x->startWindowManager(), m_x->error().constData());
+    m_ports = {freeLocalPort(), freeLocalPort()};
+    PreferencesNew prefs(QStringLiteral("Quillmar"));
+    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
+    prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
+    prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), m_ports.packet);
+    prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
+    prefs.Put(QStringLiteral("Pref_HTTPSocketPort"), m_ports.http);
+    QVERIFY(prefs.WriteFile());
+}
+
+QByteArray tst_KeyboardStaysWithUser::focusedWindow() const
+{
+    return m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
+}
+
+QString tst_KeyboardStaysWithUser::shownWindows() const
+{
+    QStringList names;
+    const QByteArray ids = m_x->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QByteArray& id : ids.split('\n'))
+        if (!id.trimmed().isEmpty())
+            names << QString::fromUtf8(
+                m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
+    return names.join(QStringLiteral(", "));
+}
+
+void tst_KeyboardStaysWithUser::type(const QByteArray& letters) const
+{
+    // About 30 letters a second, as a person types.
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("33"),
+                                         QString::fromLatin1(letters)});
+}
+
+void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("shows");  // the X title of the window it opens, as a pattern
+    QTest::newRow("NewWindow, http") << "NewWindow" << "http" << "^Untitled";
+    QTest::newRow("NewWindow, packet") << "NewWindow" << "packet" << "^Untitled";
+    QTest::newRow("LoadSetting of a new file, http") << "LoadSetting" << "http" << "^third";
+    QTest::newRow("LoadSetting of the other window's file, packet") << "LoadSetting again" << "packet" << "";
+    QTest::newRow("SendFiles, packet") << "SendFiles" << "packet" << "^File Transfer Progress";
+    QTest::newRow("SendFiles, http") << "SendFiles" << "http" << "^File Transfer Progress";
+    QTest::newRow("ReceiveFiles, http") << "ReceiveFiles" << "http" << "^File Transfer Progress";
+    QTest::newRow("SendTextFile, packet") << "SendTextFile" << "packet" << "^Send Progress";
+    QTest::newRow("the other terminal's peer goes away") << "lost connection" << "" << "^Quillmar - Warning";
+}
+
+void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, channel);
+    QFETCH(QString, shows);
+
+    // Two terminals, each connected to a peer of its own; the second sends slowly, so that a
+    // text file's send goes on while the test types, and tells when its peer has gone.
+    QTemporaryDir dir;
+    const std::unique_ptr<TcpPeer> typedPeer = TcpPeer::listen();
+    const std::unique_ptr<TcpPeer> otherPeer = TcpPeer::listen();
+    const QString typed = dir.filePath(kTypedInFile);
+    const QString other = dir.filePath(kOtherFile);
+    const QString third = dir.filePath(QStringLiteral("third.QuillmarSettings"));
+    TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(typedPeer->port()).toUtf8());
+    TestFiles::writeBytes(other, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n"
+                                                "TXCharDelayEnabled = true\nTXCharDelay = 100000\n")
+                                     .arg(otherPeer->port())
+                                     .toUtf8());
+    TestFiles::writeBytes(third, "BaudRate = 9600\n");
+    const QString text = dir.filePath(QStringLiteral("text.txt"));
+    TestFiles::writeBytes(text, QByteArray(2000, '7'));
+
+    QuillmarProcess app;
+    app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app.setEnv(QStringLiteral("DISPLAY"), m_x->display());
+    QVERIFY(app.start({typed, other}));
+    QVERIFY2(app.waitWhileWorking([&] { return typedPeer->isConnected() && otherPeer->isConnected(); },
+                                  QStringLiteral("the terminals connecting to their peers")),
+             app.output().constData());
+    quint32 typedWindow = 0;
+    QVERIFY2(QTest::qWaitFor([&] { return (typedWindow = m_x->windowNamed(kTypedInFile)) && m_x->windowNamed(kOtherFile); }, 30000),
+             app.output().constData());
+
+    // The other terminal's window ID, asked as a script asks it.
+    RemoteCommand ask;
+    QVERIFY(ask.start(QStringLiteral("packet"), QStringLiteral("WindowIDfromName"), 0, {kOtherFile.toUtf8()}, m_ports));
+    bool isNumber = false;
+    const QByteArray answer = ask.answer();
+    const qint64 otherId = answer.toLongLong(&isNumber);
+    QVERIFY2(isNumber && otherId >= 0, answer.constData());
+
+    // The user types into the first terminal, the pointer at rest off the windows.
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kPointerOffWindows.x()), QString::number(kPointerOffWindows.y())});
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedWindow)});
+    type(kTypedBefore);
+    QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
+
+    // Other work shows a window meanwhile.
+    RemoteCommand remote;
+    QList<QByteArray> words;
+    QString name = command;
+    if (command == "LoadSetting") {
+        words = {third.toUtf8()};
+    } else if (command == "LoadSetting again") {
+        name = QStringLiteral("LoadSetting");
+        words = {other.toUtf8()};
+    } else if (command == "SendFiles") {
+        words = {text.toUtf8(), "1"};  // XMODEM: the peer never asks, the transfer waits
+    } else if (command == "ReceiveFiles") {
+        words = {dir.filePath(QStringLiteral("received.bin")).toUtf8(), "1"};
+    } else if (command == "SendTextFile") {
+        words = {text.toUtf8()};
+    }
+    if (command == "lost connection")
+        otherPeer->closeConnection();
+    else
+        QVERIFY(remote.start(channel, name, otherId, words, m_ports));
+    if (!shows.isEmpty()) {
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), shows};
+        QVERIFY2(QTest::qWaitFor([&] { return !m_x->run(QStringLiteral("xdotool"), search).isEmpty(); }, 60000),
+                 qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
+                                .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
+    }
+    if (command == "LoadSetting again")
+        QCOMPARE(remote.answer(), QByteArray::number(otherId));
+
+    // The user types on, into the same window.
+    type(kTypedAfter);
+    const QByteArray all = kTypedBefore + kTypedAfter;
+    const bool arrived = typedPeer->waitForBytes(all.size());
+    QVERIFY2(arrived && typedPeer->received() == all,
+             qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
+                            .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
+    QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+
+    // The transfer goes on (cancelled, its status would be -10).
+    if (command == "SendFiles" || command == "ReceiveFiles") {
+        QCOMPARE(remote.answer(), QByteArray("True"));
+        RemoteCommand status;
+        QVERIFY(status.start(QStringLiteral("packet"), QStringLiteral("FileTransferStatus"), otherId, {}, m_ports));
+        const QByteArray code = status.answer();
+        QVERIFY2(code != "-10", code.constData());
+    }
+
+    app.process().terminate();
+    QVERIFY(app.waitForExit());
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_KeyboardStaysWithUser)
+#include "tst_KeyboardStaysWithUser.moc"
