@@ -1,5 +1,6 @@
 // Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
-// context-menu events, delivered as the window system would deliver them to the widget, a row
+// context-menu events, delivered as the window system would deliver them to the widget, clicks
+// stamped with the time as a desktop's are (so a quick second one is a double click), a row
 // chosen in a pop-up list, a dark palette and the exclusive set of a radio button.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace TestWidgets {
 
@@ -29,6 +32,28 @@ inline void mouse(QWidget* w, QEvent::Type type, QPoint p)
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A left click at p (widget coordinates) as the window system hands it to the application:
+// through the widget's window, stamped with the time now, so that one that comes soon after
+// the last (within the desktop's double-click interval) arrives as the second click of a
+// double click, as a person's does. Delivered at once: what it queued has not run yet.
+inline void platformClick(QWidget* w, QPoint p)
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    // Far above the stamps QTest gives its own clicks, whatever the machine's uptime.
+    const int now = int(100'000'000 + clock.elapsed());
+    QWidget* top = w->window();
+    QWindow* window = top->windowHandle();
+    QTEST_ASSERT(window);
+    const QPointF local = w->mapTo(top, p);
+    const QPointF global = w->mapToGlobal(p);
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, now);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, now);
 }
 
 // Turns the wheel by `steps` notches at p (y > 0: away from the user).
