@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace InputAfterTimers {
 
 using TestWidgets::platformClick;
 
@@ -58,7 +58,9 @@ bool showActive(QWidget* w)
     return QTest::qWaitForWindowActive(w);
 }
 
-}  // namespace
+}  // namespace InputAfterTimers
+
+using namespace InputAfterTimers;
 
 class tst_InputAfterTimers : public QObject {
     Q_OBJECT

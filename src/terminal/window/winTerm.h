@@ -194,6 +194,9 @@ public:
     void logError(const QString& title, const QString& message, const QString& detail) override;
     bool printData() override;
     void pauseDisplay(bool pause) override;
+    // The end of a resize, told 150 ms after its last step, is told now if it is still to
+    // come: Pause Display chosen meanwhile acts after it and is not undone by it.
+    void finishResize();
     void refreshViews() override;
     void appearanceChanged() override;
     void rebuildMacrosMenu(bool withShortcuts) override;
@@ -299,9 +302,6 @@ private:
     void keepBoundDialogInFront();  // the window was maximized or minimized
     void Event_Resized();
     void Event_Resizing();
-    // The end of a resize, told 150 ms after its last step, is told now if it is still to
-    // come: Pause Display chosen meanwhile acts after it and is not undone by it.
-    void finishResize();
     // A close that nobody can be asked about (automation, a quit without questions) and that
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.

@@ -13,6 +13,7 @@
 #include "TestSeams.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
+#include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -29,7 +30,7 @@
 #include <QMenu>
 #include <QTableWidget>
 
-namespace {
+namespace InputAfterActions {
 
 using TestWidgets::platformClick;
 
@@ -68,7 +69,9 @@ QString listed(const QList<int>& values)
     return texts.join(QLatin1String(", "));
 }
 
-}  // namespace
+}  // namespace InputAfterActions
+
+using namespace InputAfterActions;
 
 class tst_InputAfterActions : public QObject {
     Q_OBJECT
