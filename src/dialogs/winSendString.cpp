@@ -34,7 +34,6 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     AccessibleRole::setWindowRole(this, QAccessible::Dialog);  // a plain widget would be a filler
     if (DialogTerminal* term = DialogTerminal::of(terminal))
         term->sendStringWindows().append(this);
-    UpdateWindow();
 
     resize(501, 175);
     setMinimumSize(64, 64);
@@ -92,6 +91,7 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &winSendString::UpdateWindow);
     m_timer->start();
+    UpdateWindow();  // Send as the connection is from the start, not from the first tick
 
     if (terminal)
         placeCentred(this, terminal->frameGeometry().center());

@@ -240,13 +240,18 @@ void tst_ConnectionControl::disconnectWhileTheDropIsShownEndsTheReconnect()
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
     QVERIFY(conn().IsReconnect);
     if (menu) {
+        // A real nested loop, closed by a timer.
         NewEditField* view = TestTerminal::textField(m_w);
-        QTimer::singleShot(30, view, [] {
-            if (QWidget* shown = QApplication::activePopupWidget())
-                shown->close();
+        bool shown = false;
+        QTimer::singleShot(30, view, [&shown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = true;
+                popup->close();
+            }
         });
         QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(view->viewport(), &e);
+        QVERIFY2(shown, "the view showed no context menu");
     }
     if (waitMs > 0)
         QTest::qWait(waitMs);

@@ -164,8 +164,8 @@ void tst_HexView::secondPressIsADoubleClickOnlyOnItsRow()
     constexpr int n = 16;
     HexView view;
     QCOMPARE(view.bytesPerRow(), n);
-    // The clock counts from an arbitrary start: 100 ms in.
-    qint64 nowUs = 100'000;
+    // The clock counts from an arbitrary start: the first press of all 100 ms in, else 10 s in.
+    qint64 nowUs = firstPress ? 10'000'000 : 100'000;
     if (firstPress) {
         QVERIFY(view.press(2, false, nowUs, 0));
         view.release();

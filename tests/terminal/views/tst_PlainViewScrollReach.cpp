@@ -542,8 +542,8 @@ void tst_PlainViewScrollReach::pageUpWithoutTheSettingIsSent()
 
 // The window's top reached by Page Up (the insertion point on its first line) or by the scroll
 // bar's own menu (a real nested loop) queues the move of the window; the next Page Up, or the
-// wheel, at once or later, is not lost against the old window's top: it pages on from the
-// line that was at the top.
+// wheel, at once or later, is not lost against the old window's top: it goes on up from the
+// line that was at the top, a screen or three lines.
 void tst_PlainViewScrollReach::nextPageUpAfterTheEdge_data()
 {
     QTest::addColumn<bool>("barMenu");  // else Page Up, then Page Up; with it, then the wheel
@@ -593,7 +593,10 @@ void tst_PlainViewScrollReach::nextPageUpAfterTheEdge()
     else
         QTest::keyClick(field(), Qt::Key_PageUp);
     settle();
-    QVERIFY2(topLine() < top, qPrintable(QStringLiteral("line %1 was at the top, and is still the first shown").arg(top)));
+    // A page up (Page Up goes a screen, the wheel three lines): well above the old top line.
+    const int lines = barMenu ? 3 : field()->viewport()->height() / field()->fontMetrics().lineSpacing();
+    QVERIFY2(topLine() <= top - lines + 1,
+             qPrintable(QStringLiteral("line %1 was at the top, then %2: not %3 lines up").arg(top).arg(topLine()).arg(lines)));
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewScrollReach)

@@ -17,7 +17,9 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
+#include "controls/BetterToolbarButton.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/views/HexView.h"
@@ -248,7 +250,10 @@ void tst_InputAfterActions::pauseHoldsAfterAResize()
     if (menu)
         QVERIFY2(runContextMenu(TestTerminal::textField(t)->viewport()), "the view showed no context menu");
     waitOnTheClock(waitMs);
-    QVERIFY(TestTerminal::menuAction(t, "ViewScroll"));
+    // The toolbar's Pause (Pause Display toggles, and a resize may have paused the display
+    // already by moving the view off its end).
+    TerminalCommands& commands = TestTerminal::commands(t);
+    commands.toolbarAction(commands.toolButton(QStringLiteral("PauseOn")));
     QVERIFY(TestTerminal::views(t).pauseDisplay());
     // The resize told, then the connection timer's look at the view.
     QVERIFY(QTest::qWaitFor([&] { return !resized->isActive(); }, 10000));
