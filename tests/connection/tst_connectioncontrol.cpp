@@ -26,8 +26,6 @@
 #include "terminal/settings/ReceiveSettings.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QSerialPort>
@@ -239,20 +237,8 @@ void tst_ConnectionControl::disconnectWhileTheDropIsShownEndsTheReconnect()
     peer->closeConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
     QVERIFY(conn().IsReconnect);
-    if (menu) {
-        // A real nested loop, closed by a timer.
-        NewEditField* view = TestTerminal::textField(m_w);
-        bool shown = false;
-        QTimer::singleShot(30, view, [&shown] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                shown = true;
-                popup->close();
-            }
-        });
-        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(view->viewport(), &e);
-        QVERIFY2(shown, "the view showed no context menu");
-    }
+    if (menu)
+        QVERIFY2(TestWidgets::runContextMenu(TestTerminal::textField(m_w)->viewport()), "the view showed no context menu");
     if (waitMs > 0)
         QTest::qWait(waitMs);
     TerminalCommands& commands = TestTerminal::commands(m_w);

@@ -1,6 +1,7 @@
 // Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
 // context-menu events, delivered as the window system would deliver them to the widget, clicks
-// stamped with the time as a desktop's are (so a quick second one is a double click), a row
+// stamped with the time as a desktop's are (so a quick second one is a double click), a
+// context menu run and closed again, a row
 // chosen in a pop-up list, a dark palette and the exclusive set of a radio button.
 #pragma once
 
@@ -95,6 +96,22 @@ inline bool chooseFromContextMenu(QWidget* w, const QString& caption, QPoint p)
     QContextMenuEvent click(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
     QApplication::sendEvent(w, &click);
     return chosen;
+}
+
+// Opens w's context menu at p as a right click does and closes it again from a timer while
+// its loop runs (a real nested loop that ends by itself); whether a menu showed.
+inline bool runContextMenu(QWidget* w, QPoint p = QPoint(5, 5))
+{
+    bool shown = false;
+    QTimer::singleShot(30, w, [&shown] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &e);
+    return shown;
 }
 
 // Chooses a row of a pop-up list as a person does: opens its list, moves to the row and

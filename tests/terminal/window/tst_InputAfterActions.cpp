@@ -26,7 +26,6 @@
 #include "terminal/views/TerminalViews.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +34,7 @@
 namespace InputAfterActions {
 
 using TestWidgets::platformClick;
+using TestWidgets::runContextMenu;
 
 // The wait after the previous action: none at all for 0. The window's clock (a test double)
 // moves with it.
@@ -44,23 +44,6 @@ void waitOnTheClock(int ms)
         return;
     QTest::qWait(ms);
     TestSeams::clock()->advanceMicroseconds(qint64(ms) * 1000);
-}
-
-// The context menu of `w` as a right click opens it, closed by a timer while its loop runs;
-// whether a menu showed.
-bool runContextMenu(QWidget* w)
-{
-    bool shown = false;
-    QTimer::singleShot(30, w, [&shown] {
-        if (QWidget* menu = QApplication::activePopupWidget()) {
-            shown = true;
-            menu->close();
-        }
-    });
-    const QPoint at(5, 5);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
-    return shown;
 }
 
 QString listed(const QList<int>& values)
