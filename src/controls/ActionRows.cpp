@@ -6,9 +6,21 @@
 
 namespace {
 
+// The keys that open the closed list rather than move its selection.
+bool opensList(const QKeyEvent& key, bool editable)
+{
+    const int code = key.key();
+    if (code == Qt::Key_F4)
+        return key.modifiers() == Qt::NoModifier;
+    if (code == Qt::Key_Up || code == Qt::Key_Down)
+        return key.modifiers().testFlag(Qt::AltModifier);
+    return code == Qt::Key_Space && !editable;
+}
+
 // The closed list raises the same activation for a row chosen as for a selection the arrow
 // keys, a letter or the wheel only moved; the filter marks the latter until their event has
-// been handled.
+// been handled. Whatever opens the list ends the mark first: a row picked in it, even in the
+// same pass of the event loop, is a choice.
 class ActionRowFilter final : public QObject {
 public:
     ActionRowFilter(QComboBox* list, std::function<bool(int)> isAction, std::function<void(int)> act)
@@ -24,12 +36,23 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 return choose(m_list->currentIndex());
-        } else if (event->type() != QEvent::Wheel) {
+            if (opensList(*key, m_list->isEditable())) {
+                m_moving = false;
+                return false;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_moving = false;
             return false;
+        case QEvent::Wheel: break;
+        default: return false;
         }
         m_moving = true;
         QMetaObject::invokeMethod(this, [this] { m_moving = false; }, Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
+#include <utility>
 
 FilteredField::FilteredField(QWidget* parent) : QLineEdit(parent) {}
 
@@ -31,6 +32,7 @@ bool FilteredField::_EditPaste_Action()
 
 void FilteredField::keyPressEvent(QKeyEvent* event)
 {
+    takeFocusSelection();
     if (event->matches(QKeySequence::Paste)) {
         if (!_EditPaste_Action())
             QLineEdit::keyPressEvent(event);
@@ -53,11 +55,22 @@ void FilteredField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     selectAll();
-    // A click that gave the focus places the caret after this event; select again after it.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus())
-            selectAll();
-    });
+    // A click that gave the focus places the caret after this event; select again after it,
+    // or at the first key if that comes sooner, so the key still types over the whole text.
+    m_selectAgain = true;
+    QTimer::singleShot(0, this, [this] { takeFocusSelection(); });
+}
+
+void FilteredField::takeFocusSelection()
+{
+    if (std::exchange(m_selectAgain, false) && hasFocus())
+        selectAll();
+}
+
+void FilteredField::inputMethodEvent(QInputMethodEvent* event)
+{
+    takeFocusSelection();
+    QLineEdit::inputMethodEvent(event);
 }
 
 void FilteredField::contextMenuEvent(QContextMenuEvent* event)

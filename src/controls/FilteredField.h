@@ -1,7 +1,8 @@
 // FilteredField: what the numeric and hex fields share. A one-line field that asks its
 // subclass whether a typed key or a pasted text is refused, then passes the key to the
 // owner's KeyDown handler (true from it refuses the key too). Paste by shortcut or context
-// menu goes through the same check, and the field selects its text when it gets the focus.
+// menu goes through the same check, and the field selects its text when it gets the focus
+// (again once the click that gave it has placed the caret, or at the first key if sooner).
 #pragma once
 
 #include <QLineEdit>
@@ -24,5 +25,11 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The selection the focus made, again, while it is still owed.
+    void takeFocusSelection();
+    bool m_selectAgain = false;
 };

@@ -249,7 +249,8 @@ bool NewBevelButton::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_canvas)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {  // the second press of a quick second click
         const QPoint pt = static_cast<QMouseEvent*>(event)->position().toPoint();
         m_following = Event_MouseDown(pt.x(), pt.y());
         return true;

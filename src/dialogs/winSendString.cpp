@@ -34,7 +34,6 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     AccessibleRole::setWindowRole(this, QAccessible::Dialog);  // a plain widget would be a filler
     if (DialogTerminal* term = DialogTerminal::of(terminal))
         term->sendStringWindows().append(this);
-    UpdateWindow();
 
     resize(501, 175);
     setMinimumSize(64, 64);
@@ -71,14 +70,20 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     setTabOrder(m_hex, m_plain);
 
     HexEntryField::Hooks hooks;
-    // Shift+Return presses Send; a disabled button takes no press.
-    hooks.action = [this] { if (m_send->isEnabled()) cmdSend_Action(); };
+    // Shift+Return presses Send, as the connection is now (the button follows it only at the
+    // next tick); a disabled button takes no press.
+    hooks.action = [this] {
+        UpdateWindow();
+        if (m_send->isEnabled())
+            cmdSend_Action();
+    };
     hooks.source = [this] { return GetSendData(); };
     hooks.ownUndo = true;
     hooks.beep = [] { seams().desktop().beep(); };
     m_entry = new HexEntryField(m_field, m_plain, m_hex, std::move(hooks));
 
     connect(m_send, &QPushButton::clicked, this, &winSendString::cmdSend_Action);
+    m_send->installEventFilter(this);
     auto* closeKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
     connect(closeKey, &QShortcut::activated, this, &winSendString::_FileCloseWindow_Action);
 
@@ -86,6 +91,7 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &winSendString::UpdateWindow);
     m_timer->start();
+    UpdateWindow();  // Send as the connection is from the start, not from the first tick
 
     if (terminal)
         placeCentred(this, terminal->frameGeometry().center());
@@ -163,6 +169,14 @@ bool winSendString::_FileCloseWindow_Action()
 {
     close();
     return true;
+}
+
+// A press on Send meets the button as the connection is now, not as the last tick left it.
+bool winSendString::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_send && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        UpdateWindow();
+    return QWidget::eventFilter(watched, event);
 }
 
 // Escape that no control took closes the window, as in a dialog.

@@ -1,7 +1,9 @@
 // winSendString: a modeless window that sends a string, typed as text or as hex bytes, to
 // one terminal window's connection, as often as wanted. It enters itself in the terminal's
 // SendStringWindows when made and leaves the list when it closes; the terminal closes it
-// when the terminal closes. Every 100 ms its title and Send button follow the terminal.
+// when the terminal closes. Every 100 ms its title and Send button follow the terminal, and
+// at once when Send is pressed (a click or Shift+Return), so a press just after the
+// connection opened is not lost to a button still shown disabled.
 //
 //   auto* w = new winSendString(terminal);   // registered, titled, built
 //   w->show();
@@ -42,6 +44,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The terminal window; null once it has gone or is being destroyed.

@@ -1,7 +1,8 @@
 // A terminal window's connection road with real peers: a socat pty pair (bytes both ways,
 // the rate in force, the device lost and found again), TCP client and server on 127.0.0.1,
 // NULL; the failures users meet and their messages; error processing, line states, LEDs
-// and status-bar clicks through the fake serial port.
+// and status-bar clicks through the fake serial port; Disconnect while a dropped connection
+// still shows ending the reconnection.
 #include "FakeSerialBackend.h"
 #include "PtyPair.h"
 #include "SilentPort.h"
@@ -11,6 +12,7 @@
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/frame/TerminalCommands.h"
+#include "controls/BetterToolbarButton.h"
 #include "TestWidgets.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
@@ -41,6 +43,8 @@ private slots:
     void serialPtyBothWaysLostAndFound();
     void tcpClientBothWaysAndSilentReconnect();
     void tcpClientPeerLeavesWithoutAutoReconnect();
+    void disconnectWhileTheDropIsShownEndsTheReconnect_data();
+    void disconnectWhileTheDropIsShownEndsTheReconnect();
     void connectFailuresAreReported_data();
     void connectFailuresAreReported();
     void failureUnderAutomationIsOnlyRecorded();
@@ -202,6 +206,50 @@ void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
     const auto m = TestSeams::prompter()->messages().first();
     QCOMPARE(m.text, QString("A TCP Connection Error Occured"));
     QCOMPARE(m.explanation, QString("102: Connection closed remotely"));
+    QVERIFY(!conn().IsReconnect);
+}
+
+// For a second after a dropped connection the toolbar still shows it (Disconnect offered).
+// Disconnect chosen then, at once, 50 or 250 ms after the drop, or after a context menu ran,
+// is taken: the automatic reconnection ends, and the window stays closed.
+void tst_ConnectionControl::disconnectWhileTheDropIsShownEndsTheReconnect_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<int>("waitMs");
+    for (bool menu : {false, true})
+        for (int ms : {0, 50, 250})
+            QTest::addRow("%s, %d ms", menu ? "the drop, then the view's context menu" : "the drop", ms) << menu << ms;
+}
+
+void tst_ConnectionControl::disconnectWhileTheDropIsShownEndsTheReconnect()
+{
+    QFETCH(bool, menu);
+    QFETCH(int, waitMs);
+    auto peer = TcpPeer::listen();
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings<ConnectionSettings>().AutoReconnect = true;
+    // Far longer than the steps below take on any machine: the attempt would come after them.
+    m_w->settings<ConnectionSettings>().AutoReconnectDelay = 10000;
+    QVERIFY(connectWindow());
+    QVERIFY(m_w->portOpen());
+    QVERIFY(peer->waitForConnection());
+
+    peer->closeConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
+    QVERIFY(conn().IsReconnect);
+    if (menu)
+        QVERIFY2(TestWidgets::runContextMenu(TestTerminal::textField(m_w)->viewport()), "the view showed no context menu");
+    if (waitMs > 0)
+        QTest::qWait(waitMs);
+    TerminalCommands& commands = TestTerminal::commands(m_w);
+    commands.toolbarAction(commands.toolButton(QStringLiteral("Disconnect")));
+
+    // Past the reconnect's delay: no attempt ran.
+    QVERIFY(QTest::qWaitFor([&] { return !conn().reconnectTimer()->isActive() && !m_w->connectPending(); }, 60000));
+    QVERIFY2(!m_w->portOpen() && peer->clientsTaken() == 1,
+             qPrintable(QStringLiteral("Disconnect after the drop: the window is %1, the peer took %2 clients")
+                            .arg(m_w->portOpen() ? QStringLiteral("connected again") : QStringLiteral("closed"))
+                            .arg(peer->clientsTaken())));
     QVERIFY(!conn().IsReconnect);
 }
 

@@ -1,11 +1,14 @@
 // The send-string window and the send-progress window over a real serial line (a socat pty
 // pair with a time-stamping peer): hex and plain text as the peer receives them, the
-// progress window of a long send, closed soon after its last byte, Cancel stopping it, and a
-// macro written in the manager run on the line.
+// progress window of a long send, closed soon after its last byte, Cancel stopping it, a
+// macro written in the manager run on the line, and Send pressed 0, 50 or 250 ms after the
+// connection opened (by a menu item, or by the quick menu in its own loop) taken every time.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "dialogs/DialogTerminal.h"
@@ -39,6 +42,8 @@ private slots:
 
     void sendStringReachesThePeer_data();
     void sendStringReachesThePeer();
+    void sendRightAfterConnecting_data();
+    void sendRightAfterConnecting();
     void tabMovesOnAndCtrlTabTypesATab();
     void progressWindowFollowsALongSend();
     void cancelStopsTheSend();
@@ -135,6 +140,64 @@ void tst_SendOverPty::sendStringReachesThePeer()
     press();
     QVERIFY(m_peer->waitForBytes(2 * expected.size()));
     QCOMPARE(m_peer->received(), expected + expected);
+}
+
+// The Send button follows the connection at the window's 100 ms tick, but a press (a click
+// or Shift+Return) right after the connection opened, before that tick, is taken all the same.
+void tst_SendOverPty::sendRightAfterConnecting_data()
+{
+    QTest::addColumn<bool>("quickMenu");  // else the Connection menu's item
+    QTest::addColumn<bool>("click");      // else Shift+Return in the field
+    QTest::addColumn<int>("waitMs");
+    for (bool quickMenu : {false, true})
+        for (bool click : {true, false})
+            for (int ms : {0, 50, 250})
+                QTest::newRow(qPrintable(QStringLiteral("%1 after Connect from %2, %3 ms")
+                                             .arg(click ? QStringLiteral("a click on Send") : QStringLiteral("Shift+Return"),
+                                                  quickMenu ? QStringLiteral("the quick menu") : QStringLiteral("the menu"))
+                                             .arg(ms)))
+                    << quickMenu << click << ms;
+}
+
+void tst_SendOverPty::sendRightAfterConnecting()
+{
+    QFETCH(bool, quickMenu);
+    QFETCH(bool, click);
+    QFETCH(int, waitMs);
+    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent, 0);
+    QVERIFY(m_peer->waitReady());
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = 115200;
+    m_w->settings<TransmitSettings>().TerminateSendString = false;
+    auto* s = new winSendString(m_window);
+    s->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s));
+    QTest::keyClicks(s->txtSendData(), QStringLiteral("hi"));
+    QVERIFY(!s->cmdSend()->isEnabled());
+
+    if (quickMenu) {
+        // The menu runs a loop of its own, as a shown menu does.
+        TestSeams::prompter()->answerMenu(QStringLiteral("Connect"));
+        TestSeams::prompter()->whileAsking([] {});
+        TestTerminal::commands(m_w).showQuickMenu(QPoint());
+        QCOMPARE(TestSeams::prompter()->nestedLoops(), 1);
+    } else {
+        QVERIFY(TestTerminal::menuAction(m_w, "ConnectionConnect"));
+    }
+    QVERIFY(m_w->portOpen());
+    if (waitMs > 0)
+        QTest::qWait(waitMs);
+    if (click) {
+        TestWidgets::platformClick(s->cmdSend(), s->cmdSend()->rect().center());
+    } else {
+        TestSeams::keyboard()->shiftDown = true;
+        QTest::keyClick(s->txtSendData(), Qt::Key_Return, Qt::ShiftModifier);
+        TestSeams::keyboard()->shiftDown = false;
+    }
+    QVERIFY2(m_peer->waitForBytes(2), qPrintable(QStringLiteral("the peer got %1 bytes; Send is %2")
+                                                     .arg(m_peer->received().size())
+                                                     .arg(s->cmdSend()->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))));
+    QCOMPARE(m_peer->received(), QByteArray("hi"));
 }
 
 // The text may hold TABs: Ctrl+Tab types one, Tab moves on to Send, which Space, Return and

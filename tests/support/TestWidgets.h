@@ -1,5 +1,7 @@
 // Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
-// context-menu events, delivered as the window system would deliver them to the widget, a row
+// context-menu events, delivered as the window system would deliver them to the widget, clicks
+// stamped with the time as a desktop's are (so a quick second one is a double click), a
+// context menu run and closed again, a row
 // chosen in a pop-up list, a dark palette and the exclusive set of a radio button.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace TestWidgets {
 
@@ -29,6 +33,28 @@ inline void mouse(QWidget* w, QEvent::Type type, QPoint p)
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A left click at p (widget coordinates) as the window system hands it to the application:
+// through the widget's window, stamped with the time now, so that one that comes soon after
+// the last (within the desktop's double-click interval) arrives as the second click of a
+// double click, as a person's does. Delivered at once: what it queued has not run yet.
+inline void platformClick(QWidget* w, QPoint p)
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    // Far above the stamps QTest gives its own clicks, whatever the machine's uptime.
+    const int now = int(100'000'000 + clock.elapsed());
+    QWidget* top = w->window();
+    QWindow* window = top->windowHandle();
+    QTEST_ASSERT(window);
+    const QPointF local = w->mapTo(top, p);
+    const QPointF global = w->mapToGlobal(p);
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, now);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, now);
 }
 
 // Turns the wheel by `steps` notches at p (y > 0: away from the user).
@@ -70,6 +96,22 @@ inline bool chooseFromContextMenu(QWidget* w, const QString& caption, QPoint p)
     QContextMenuEvent click(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
     QApplication::sendEvent(w, &click);
     return chosen;
+}
+
+// Opens w's context menu at p as a right click does and closes it again from a timer while
+// its loop runs (a real nested loop that ends by itself); whether a menu showed.
+inline bool runContextMenu(QWidget* w, QPoint p = QPoint(5, 5))
+{
+    bool shown = false;
+    QTimer::singleShot(30, w, [&shown] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            shown = true;
+            menu->close();
+        }
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &e);
+    return shown;
 }
 
 // Chooses a row of a pop-up list as a person does: opens its list, moves to the row and

@@ -214,6 +214,13 @@ void TerminalConnection::scheduleReconnect(int delayMs)
     m_reconnectTimer->start(std::max(delayMs, 0));
 }
 
+void TerminalConnection::cancelReconnect()
+{
+    IsReconnect = false;
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+}
+
 void TerminalConnection::connected()
 {
     LostPort = false;

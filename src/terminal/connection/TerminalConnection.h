@@ -104,6 +104,9 @@ public:
     void deviceMonitor(bool closedByError);
     // The one automatic-reconnect timer, (re)started.
     void scheduleReconnect(int delayMs);
+    // A Disconnect by hand ends an automatic TCP reconnection under way (also while the
+    // toolbar still shows the connection that dropped): nothing reconnects later.
+    void cancelReconnect();
     void reportConnectionError(const QString& message, const QString& explanation);
 
     // A connect is under way (a TCP client's runs on from the event loop): connect is

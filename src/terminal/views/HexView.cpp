@@ -206,8 +206,11 @@ void HexView::paintText(QPainter& g, const QFont& font, int row, int column, int
 
 bool HexView::press(int byte, bool shift, qint64 nowUs, int rowStart)
 {
-    if ((nowUs - mClickTimeUs) / 1000 > 300) {
+    // A double click is a second press on the same row within 300 ms of the last single one.
+    const bool second = mClickTimeUs && (nowUs - *mClickTimeUs) / 1000 <= 300 && rowStart == mClickRowStart;
+    if (!second) {
         mClickTimeUs = nowUs;
+        mClickRowStart = rowStart;
         if (shift) {
             if (byte >= mSelection[0]) {
                 mSelection[1] = byte;

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CircularStringBuffer;
 
@@ -99,9 +100,9 @@ public:
     QList<int>& selection() { return mSelection; }
     const QList<int>& selection() const { return mSelection; }
     bool hasSelection() const { return mSelection.value(0, -1) >= 0; }
-    // A press on byte `byte`: a new selection, or with Shift a range to it. A second press
-    // within 300 ms selects the row starting at rowStart (without Shift). Returns whether a
-    // drag follows.
+    // A press on byte `byte`: a new selection, or with Shift a range to it. A second press on
+    // the same row (starting at rowStart) within 300 ms of the last single one selects that
+    // row (without Shift). Returns whether a drag follows.
     bool press(int byte, bool shift, qint64 nowUs, int rowStart);
     // A press beside the bytes: drops the selection, or with Shift ends it at endByte.
     void pressOutside(bool shift, int endByte);
@@ -119,5 +120,6 @@ private:
     int mBytesPerRow = 16;
     QList<double> mColumnWidths = QList<double>(2, 0.0);
     QList<int> mSelection = QList<int>(2, 0);
-    qint64 mClickTimeUs = 0;
+    std::optional<qint64> mClickTimeUs;  // the last single press, none before the first
+    int mClickRowStart = -1;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -593,7 +594,7 @@ void PlainView::showEnd()
 void PlainView::scrolled()
 {
     QTextEdit* view = m_view;
-    if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
+    if (m_busy || m_queuedMove || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
     // At an edge once its line shows whole: the insertion point moved to the first or last
@@ -611,35 +612,40 @@ void PlainView::scrolled()
         return;
     }
     // Moved from the event loop: the text area may be in the middle of its own handling.
-    m_shiftQueued = true;
-    QTimer::singleShot(0, view, [this, up] {
-        m_shiftQueued = false;
-        QTextEdit* v = m_view;
-        if (!v || !drawsIn(v) || m_rows.empty())
-            return;
-        if (up && m_text->previewShown()) {
-            m_text->moveUpWhenDone();
-            return;
-        }
-        const PlainViewSettings s = settings();
-        const Loc top = topLoc();
-        const std::optional<Loc> caret = caretLoc();
-        const qsizetype current = index().lineAt(m_rows.front().pos);
-        if (m_text->sync(s, false) != Synced::Kept || windowGone()) {
-            buildEnd(s);
-            restoreSelection();
-            return;
-        }
-        // Back from the top line by half a window (a quarter going down).
-        qsizetype first = linesBack(index().lineAt(top.pos), up ? 2 : 4);
-        if (!up)
-            first = qMax(first, current + 1);
-        buildWindow(first, s);
-        m_scrolled = true;
-        // The insertion point stays on its line, so the next page goes on from there.
-        restoreSelection(caret);
-        scrollLocToTop(top);
-    });
+    m_queuedMove = up;
+    QTimer::singleShot(0, view, [this] { takeQueuedMove(); });
+}
+
+void PlainView::takeQueuedMove()
+{
+    if (!m_queuedMove)
+        return;
+    const bool up = *std::exchange(m_queuedMove, std::nullopt);
+    QTextEdit* v = m_view;
+    if (!v || !drawsIn(v) || m_rows.empty())
+        return;
+    if (up && m_text->previewShown()) {
+        m_text->moveUpWhenDone();
+        return;
+    }
+    const PlainViewSettings s = settings();
+    const Loc top = topLoc();
+    const std::optional<Loc> caret = caretLoc();
+    const qsizetype current = index().lineAt(m_rows.front().pos);
+    if (m_text->sync(s, false) != Synced::Kept || windowGone()) {
+        buildEnd(s);
+        restoreSelection();
+        return;
+    }
+    // Back from the top line by half a window (a quarter going down).
+    qsizetype first = linesBack(index().lineAt(top.pos), up ? 2 : 4);
+    if (!up)
+        first = qMax(first, current + 1);
+    buildWindow(first, s);
+    m_scrolled = true;
+    // The insertion point stays on its line, so the next page goes on from there.
+    restoreSelection(caret);
+    scrollLocToTop(top);
 }
 
 // ---- selection ----

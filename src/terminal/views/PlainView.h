@@ -88,6 +88,10 @@ public:
     void showTop();
     void showEnd();
     void scrolled();
+    // The move of the window a scroll to its edge queued runs now, if it has not run: before
+    // the text area or its scroll bar takes the next key, click or wheel, which then goes on
+    // from the moved window (two Page Ups in one pass of the event loop page twice).
+    void takeQueuedMove();
 
     // The selection over the whole buffer.
     void noteSelection();
@@ -201,7 +205,7 @@ private:
     bool m_atEnd = false;
     bool m_scrolled = false;
     bool m_busy = false;
-    bool m_shiftQueued = false;
+    std::optional<bool> m_queuedMove;  // up (true) or down, until it runs
     std::optional<std::pair<Loc, Loc>> m_sel;  // anchor, cursor
     std::optional<std::pair<StreamLoc, StreamLoc>> m_selAside;
 };

@@ -23,7 +23,36 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <utility>
+
+namespace {
+
+// Runs `settle` before the widgets it watches take a key, a click, the wheel or their context
+// menu.
+class SettleBeforeInput final : public QObject {
+public:
+    SettleBeforeInput(QObject* parent, std::function<void()> settle) : QObject(parent), m_settle(std::move(settle)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu: m_settle(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_settle;
+};
+
+}  // namespace
 
 TerminalViews::TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive, const AppPrefs* prefs)
     : m_host(std::move(host)), m_receive(receive), m_prefs(prefs)
@@ -79,6 +108,12 @@ void TerminalViews::openPlainView(NewEditField* view)
     // and its own Copy and drags give the selection's text from the part.
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_host->window(),
                      [this] { plainView().scrolled(); });
+    // A move of the window that such an edge queued runs before the next input there, which
+    // then goes on from the moved window.
+    auto* settle = new SettleBeforeInput(view, [this] { plainView().takeQueuedMove(); });
+    for (QObject* w : {static_cast<QObject*>(view), static_cast<QObject*>(view->viewport()),
+                       static_cast<QObject*>(view->verticalScrollBar())})
+        w->installEventFilter(settle);
     view->setSelectionText([this, view] { return plainSelectedText(view); });
 }
 

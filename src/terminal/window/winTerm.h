@@ -194,6 +194,9 @@ public:
     void logError(const QString& title, const QString& message, const QString& detail) override;
     bool printData() override;
     void pauseDisplay(bool pause) override;
+    // The end of a resize, told 150 ms after its last step, is told now if it is still to
+    // come: Pause Display chosen meanwhile acts after it and is not undone by it.
+    void finishResize();
     void refreshViews() override;
     void appearanceChanged() override;
     void rebuildMacrosMenu(bool withShortcuts) override;

@@ -49,7 +49,11 @@ void winTerm::logError(const QString& title, const QString& message, const QStri
 }
 
 bool winTerm::printData() { return m_output->print(false); }
-void winTerm::pauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
+void winTerm::pauseDisplay(bool pause)
+{
+    finishResize();
+    m_views->doPauseDisplay(pause);
+}
 void winTerm::refreshViews() { m_views->refresh(); }
 
 void winTerm::appearanceChanged()
@@ -110,7 +114,11 @@ DataConnection* winTerm::connection() { return m_tPort; }
 bool winTerm::portOpen() const { return m_connection->PortOpen; }
 bool winTerm::connectPending() const { return m_connection->connectPending(); }
 void winTerm::connectPort() { m_connection->connect(); }
-void winTerm::disconnectPort() { m_connection->disconnect(false); }
+void winTerm::disconnectPort()
+{
+    m_connection->cancelReconnect();
+    m_connection->disconnect(false);
+}
 
 void winTerm::stopPolling()
 {

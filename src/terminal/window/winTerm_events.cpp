@@ -295,6 +295,14 @@ void winTerm::Event_Resized()
         m_views->refresh();
 }
 
+void winTerm::finishResize()
+{
+    if (m_resizedTimer && m_resizedTimer->isActive()) {
+        m_resizedTimer->stop();
+        Event_Resized();
+    }
+}
+
 void winTerm::Event_Resizing()
 {
     if (settings().ViewerMode == 3)

@@ -48,6 +48,8 @@ private slots:
     void layoutTakesTheMostThatFit();
     void shiftClicks_data();
     void shiftClicks();
+    void secondPressIsADoubleClickOnlyOnItsRow_data();
+    void secondPressIsADoubleClickOnlyOnItsRow();
     void selectedBytes_data();
     void selectedBytes();
     void highlightCoversTheSelectionAcrossRows();
@@ -129,6 +131,49 @@ void tst_HexView::shiftClicks()
     QTEST(view.selection(), "pressed");
     view.release();
     QTEST(view.selection(), "released");
+}
+
+// A second press selects the row only when it comes on the same row within 300 ms of the last
+// single press: a quick click on another row, or the first click of all however early on the
+// clock, selects its byte; with Shift it extends the selection.
+void tst_HexView::secondPressIsADoubleClickOnlyOnItsRow_data()
+{
+    QTest::addColumn<bool>("firstPress");  // false: the press below is the first of all
+    QTest::addColumn<qint64>("afterMs");
+    QTest::addColumn<int>("row");          // of the second press: 0 is the first press's row
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QList<int>>("selected");
+    constexpr int n = 16;
+    // The first press is on byte 2 of row 0; the second on byte 3 of its row.
+    QTest::newRow("first press of all, 100 ms after the clock's start") << false << qint64(0) << 0 << false << QList<int>{3, -1};
+    for (qint64 ms : {0, 50, 250, 300}) {
+        QTest::newRow(qPrintable(QStringLiteral("same row, %1 ms later").arg(ms))) << true << ms << 0 << false << QList<int>{0, n - 1};
+        QTest::newRow(qPrintable(QStringLiteral("another row, %1 ms later").arg(ms))) << true << ms << 1 << false << QList<int>{n + 3, -1};
+        QTest::newRow(qPrintable(QStringLiteral("another row with Shift, %1 ms later").arg(ms)))
+            << true << ms << 1 << true << QList<int>{2, n + 3};
+    }
+    QTest::newRow("same row, 301 ms later") << true << qint64(301) << 0 << false << QList<int>{3, -1};
+}
+
+void tst_HexView::secondPressIsADoubleClickOnlyOnItsRow()
+{
+    QFETCH(bool, firstPress);
+    QFETCH(qint64, afterMs);
+    QFETCH(int, row);
+    QFETCH(bool, shift);
+    constexpr int n = 16;
+    HexView view;
+    QCOMPARE(view.bytesPerRow(), n);
+    // The clock counts from an arbitrary start: the first press of all 100 ms in, else 10 s in.
+    qint64 nowUs = firstPress ? 10'000'000 : 100'000;
+    if (firstPress) {
+        QVERIFY(view.press(2, false, nowUs, 0));
+        view.release();
+        nowUs += afterMs * 1000;
+    }
+    view.press(row * n + 3, shift, nowUs, row * n);
+    view.release();
+    QTEST(view.selection(), "selected");
 }
 
 void tst_HexView::selectedBytes_data()

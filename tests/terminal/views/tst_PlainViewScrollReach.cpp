@@ -7,7 +7,9 @@
 // below it, its arrows, its own menu, its value set as a screen reader sets it, the wheel
 // over it), the wheel over the text, Find, and the insertion point moved line by line as a
 // screen reader moves it. The ways that step show every line on the way; at the end the
-// display goes on. A screen reader hears each step once: the lines the window takes in at
+// display goes on. A page up that reaches the window's top moves the window from the event
+// loop; the next Page Up or turn of the wheel, at once, 50 or 250 ms later, pages on from the
+// moved window. A screen reader hears each step once: the lines the window takes in at
 // its top as inserted at the start (and at the end going down), and nothing else moves; so
 // too a Find while paused with lines waiting (the window moved, or, where they dropped it, the
 // end brought up and then the hit's window) and text appended as it came that trims the
@@ -52,6 +54,8 @@ private slots:
     void everyHeldLineIsReached_data();
     void everyHeldLineIsReached();
     void pageUpWithoutTheSettingIsSent();
+    void nextPageUpAfterTheEdge_data();
+    void nextPageUpAfterTheEdge();
     void findWhilePausedIsToldOnce_data();
     void findWhilePausedIsToldOnce();
     void appendedAsItCameIsToldOnce();
@@ -534,6 +538,65 @@ void tst_PlainViewScrollReach::pageUpWithoutTheSettingIsSent()
     QVERIFY(drainEventLoop());
     QCOMPARE(shown(), before);
     QCOMPARE(part().windowStart(), start);
+}
+
+// The window's top reached by Page Up (the insertion point on its first line) or by the scroll
+// bar's own menu (a real nested loop) queues the move of the window; the next Page Up, or the
+// wheel, at once or later, is not lost against the old window's top: it goes on up from the
+// line that was at the top, a screen or three lines.
+void tst_PlainViewScrollReach::nextPageUpAfterTheEdge_data()
+{
+    QTest::addColumn<bool>("barMenu");  // else Page Up, then Page Up; with it, then the wheel
+    QTest::addColumn<int>("waitMs");
+    for (bool barMenu : {false, true})
+        for (int ms : {0, 50, 250})
+            QTest::addRow("%s, %d ms", barMenu ? "the bar's menu, then the wheel" : "Page Up, then Page Up", ms) << barMenu << ms;
+}
+
+void tst_PlainViewScrollReach::nextPageUpAfterTheEdge()
+{
+    QFETCH(bool, barMenu);
+    QFETCH(int, waitMs);
+    open(Look::Plain);
+    if (QTest::currentTestFailed())
+        return;
+    const auto topLine = [this] {
+        const QSet<int> lines = shown();
+        return lines.isEmpty() ? -1 : *std::min_element(lines.cbegin(), lines.cend());
+    };
+    const int edge = int(field()->document()->documentMargin()) + field()->fontMetrics().lineSpacing() / 2;
+    const auto settle = [this] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        TestTerminal::connectionTick(m_w);
+        QCoreApplication::processEvents();
+    };
+    // Up a page at a time until one reaches the window's top, which then holds the first line.
+    bool atTop = false;
+    for (int i = 0; i < 100 && !atTop; ++i) {
+        if (i > 0)
+            settle();
+        if (barMenu)
+            QVERIFY(TestWidgets::chooseFromContextMenu(bar(), QStringLiteral("Page up"), barPart(QStyle::SC_ScrollBarSlider).center()));
+        else
+            QTest::keyClick(field(), Qt::Key_PageUp);
+        atTop = bar()->value() <= bar()->minimum() + edge;
+    }
+    QVERIFY2(atTop, "no page up reached the window's top");
+    QVERIFY2(part().windowStart() > part().index().textStart(), "the window holds the first line");
+    const int top = topLine();
+
+    if (waitMs > 0)
+        QTest::qWait(waitMs);
+    if (barMenu)
+        TestWidgets::wheel(field()->viewport(), QPoint(50, 50), QPoint(0, 3));
+    else
+        QTest::keyClick(field(), Qt::Key_PageUp);
+    settle();
+    // A page up (Page Up goes a screen, the wheel three lines): well above the old top line.
+    const int lines = barMenu ? 3 : field()->viewport()->height() / field()->fontMetrics().lineSpacing();
+    QVERIFY2(topLine() <= top - lines + 1,
+             qPrintable(QStringLiteral("line %1 was at the top, then %2: not %3 lines up").arg(top).arg(topLine()).arg(lines)));
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewScrollReach)
