@@ -45,7 +45,8 @@ struct QMHTTPServerSocket::Connection {
     qint64 progressAt = 0;  // on the server's clock: taken, bytes of its request read, or
                             // more of its reply taken by the system as the client took some
     bool unheard = true;    // has sent nothing yet, and holds no place
-    bool turnedAway = false;  // every place was held by a command being run
+    std::optional<HTTPForm::Fields> turn;  // a whole request waiting for its turn (no place)
+    bool turnedAway = false;  // answered 503, or closed for want of a place
     bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
@@ -110,19 +111,30 @@ void httpRethrowLater(std::exception_ptr e)
 }
 
 // A command's reply shown as text in the page: received data can hold markup or script.
+// Counted first, then written in place: a reply may fill a page.
 QByteArray httpEscapedText(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    qsizetype more = 0;
+    for (const char c : text)
+        more += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
+    if (more == 0)
+        return text;
+    QByteArray out(text.size() + more, Qt::Uninitialized);
+    char* to = out.data();
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&': to = std::copy_n("&amp;", 5, to); break;
+        case '<': to = std::copy_n("&lt;", 4, to); break;
+        case '>': to = std::copy_n("&gt;", 4, to); break;
+        default: *to++ = c;
         }
     }
     return out;
+}
+
+QByteArray httpBusyReply()
+{
+    return HTTPForm::statusReply("503 Service Unavailable", "Busy: every place runs a command. Ask again later.");
 }
 
 // What a page shows of a command's reply: a long one is cut, and says by how much.
@@ -152,9 +164,12 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent),
       m_listener(new RemoteListener([this](int fd) { return take(fd); }, this)),
-      m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this))
+      m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this)),
+      m_turnTimer(new QTimer(this))
 {
     m_clock.start();
+    m_turnTimer->setInterval(0);
+    connect(m_turnTimer, &QTimer::timeout, this, &QMHTTPServerSocket::serveTurns);
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
     PlatformText = httpDefaultPlatformText;
@@ -228,6 +243,33 @@ bool QMHTTPServerSocket::take(int fd)
     return !connection->turnedAway;
 }
 
+int QMHTTPServerSocket::commandsRunning() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [](const auto& c) { return c->busy && !c->turn && !c->unheard; }));
+}
+
+bool QMHTTPServerSocket::placeFor(const Connection* connection) const
+{
+    return places() <= MaxConnections || leastMoving(connection);
+}
+
+bool QMHTTPServerSocket::settlePlaces(const Connection* connection)
+{
+    if (places() <= MaxConnections)
+        return true;
+    Connection* least = leastMoving(connection);
+    if (least)
+        dropConnection(least);
+    return least;
+}
+
+void QMHTTPServerSocket::turnAway(const std::shared_ptr<Connection>& connection)
+{
+    connection->turnedAway = true;
+    sendAndClose(connection, httpBusyReply());
+}
+
 QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection* newcomer) const
 {
     // One still waiting for its request goes before one whose client is taking its reply (so
@@ -254,21 +296,20 @@ void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& conne
     if (read > 0)
         connection->progressAt = m_clock.elapsed();
     // Its first bytes take it a place. Every place taken, another gives way once this one
-    // still needs its own after its answer (a request answered at once needs none); when
-    // every other one runs a command, it is turned away.
+    // still needs its own after its answer (a request answered at once needs none); the rest
+    // of a request is waited for in a place, so when every other one runs a command, it is
+    // turned away.
     const bool heard = read > 0 && std::exchange(connection->unheard, false);
     if (heard) {
         --m_unheard;
-        if (places() > MaxConnections && !leastMoving(connection.get())) {
-            connection->turnedAway = true;
-            dropConnection(connection.get());
+        if (connection->reader.status() == HTTPRequestReader::Incomplete && !placeFor(connection.get())) {
+            turnAway(connection);
             return;
         }
     }
     answerRead(connection);
-    if (heard && !connection->dropped && places() > MaxConnections)
-        if (Connection* least = leastMoving(connection.get()))
-            dropConnection(least);
+    if (heard && !connection->dropped)
+        settlePlaces(connection.get());
 }
 
 void QMHTTPServerSocket::answerRead(const std::shared_ptr<Connection>& connection)
@@ -366,6 +407,9 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
         return;
     if (connection->unheard)
         --m_unheard;
+    if (connection->turn)
+        --m_waitingTurns;
+    connection->turn.reset();
     connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
@@ -414,7 +458,6 @@ void QMHTTPServerSocket::answer(const std::shared_ptr<Connection>& connection)
 
 QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request)
 {
-    QPointer<QMHTTPServerSocket> self(this);
     if (connection->dropped)
         co_return;
     if (!HTTPAccessCheck::requestAllowed(request, connection->localPort, HTTPAccessCheck::LocalNames::current)) {
@@ -428,8 +471,13 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
         co_return;
     }
     if (text.left(4).toUpper() != "POST") {
-        // Neither word: no answer; the connection waits for another request.
+        // Neither word: no answer; the connection waits for another request, in a place.
         connection->busy = false;
+        if (!placeFor(connection.get())) {
+            connection->turnedAway = true;
+            dropConnection(connection.get());
+            co_return;
+        }
         if (!makeSocket(connection))
             co_return;
         connection->idle.start();
@@ -437,18 +485,72 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
             QTimer::singleShot(0, this, [this, connection] { onReadyRead(connection); });
         co_return;
     }
-    const std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(text);
+    std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(text);
     if (!fields) {
         m_errorMessage = "Invalid data received";
         sendAndClose(connection, SendHTTP(ErrorHTML));
         co_return;
     }
-    const QList<QByteArray> args = SplitQuoted(fields->data, " ", true);
+    switch (m_commandKinds ? m_commandKinds(fields->command) : HTTPCommandKind::Waits) {
+    case HTTPCommandKind::Page: waitForTurn(connection, std::move(*fields)); co_return;
+    case HTTPCommandKind::Waits:
+        if (!placeFor(connection.get())) {
+            turnAway(connection);
+            co_return;
+        }
+        break;
+    case HTTPCommandKind::Quick: break;
+    }
+    co_await runCommand(connection, std::move(*fields));
+}
+
+void QMHTTPServerSocket::waitForTurn(const std::shared_ptr<Connection>& connection, HTTPForm::Fields fields)
+{
+    if (m_waitingTurns >= MaxWaitingTurns) {
+        turnAway(connection);
+        return;
+    }
+    connection->turn = std::move(fields);
+    ++m_waitingTurns;
+    m_turns.push_back(connection);
+    m_turnTimer->start();
+}
+
+void QMHTTPServerSocket::serveTurns()
+{
+    // A few pages a pass; the rest wait for the next passes, after the event loop's other work.
+    QPointer<QMHTTPServerSocket> self(this);
+    const qint64 before = m_bytesReplied;
+    for (int served = 0; served < PagesPerPass && m_bytesReplied - before < PageBytesPerPass && !m_turns.empty();) {
+        const std::shared_ptr<Connection> c = m_turns.front().lock();
+        m_turns.pop_front();
+        if (!c || c->dropped || !c->turn)
+            continue;
+        HTTPForm::Fields fields = std::move(*c->turn);
+        c->turn.reset();
+        --m_waitingTurns;
+        ++served;
+        // It holds a place from now on, as any command's connection does; its page is written
+        // at once, and one its client does not take whole goes out through the event loop.
+        runCommand(c, std::move(fields));
+        if (!self)
+            return;
+        if (!c->dropped && !settlePlaces(c.get()))
+            dropConnection(c.get());
+    }
+    if (m_turns.empty())
+        m_turnTimer->stop();
+}
+
+QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<Connection> connection, HTTPForm::Fields fields)
+{
+    QPointer<QMHTTPServerSocket> self(this);
+    const QList<QByteArray> args = SplitQuoted(fields.data, " ", true);
     HTTPCommandReply response;
     if (m_commandHandler) {
         try {
             const QCoro::Task<HTTPCommandReply> command =
-                m_commandHandler(fields->command, HTTPForm::windowIdNumber(fields->windowId), args);
+                m_commandHandler(fields.command, HTTPForm::windowIdNumber(fields.windowId), args);
             // A command that waits leaves the connection to the event loop meanwhile, which
             // notices a client that goes.
             if (!command.isReady())
@@ -477,16 +579,20 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
     connection->busy = false;
     if (connection->dropped)
         return;
+    m_bytesReplied += bytes.size();
     qsizetype sent = 0;
     if (!connection->socket) {
-        // Head and page in one send; all of it taken, the connection ends here.
+        // Head and page in one send; all of it taken, the connection ends here. A refusal
+        // is not worth a place.
         sent = httpSendNow(connection->fd, bytes);
+        if (sent >= 0 && sent < bytes.size() && connection->turnedAway)
+            sent = -1;
         if (sent < 0 || sent == bytes.size()) {
             const int fd = sent < 0 ? -1 : std::exchange(connection->fd, -1);
             dropConnection(connection.get());
             if (fd >= 0)
                 closeAfterReply(fd);
-            emit replied();
+            emit replied(bytes.size());
             return;
         }
         if (!makeSocket(connection))
@@ -494,7 +600,7 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
     }
     connection->idle.start();  // a client that never reads is dropped as well
     connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply
-    emit replied();
+    emit replied(bytes.size());
 }
 
 void QMHTTPServerSocket::closeAfterReply(int fd)

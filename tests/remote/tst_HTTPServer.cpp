@@ -141,6 +141,10 @@ private slots:
     void slowClientsGiveWayToANewRequest();
     void aClientThatMovesKeepsItsPlace_data();
     void aClientThatMovesKeepsItsPlace();
+    void silentConnectionsGiveWayOldestFirst_data();
+    void silentConnectionsGiveWayOldestFirst();
+    void largeRepliesAreWrittenAFewAPass_data();
+    void largeRepliesAreWrittenAFewAPass();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -202,6 +206,12 @@ void tst_HTTPServer::init()
         if (command == u"Page")
             co_return QByteArray(pageReply);
         co_return QByteArray(nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
+    });
+    // As the dispatcher's: commands that wait need a place, a large reply waits its turn.
+    server->setCommandKinds([](const QString& command) {
+        if (command == u"Slow" || command == u"Nested" || command == u"Hold")
+            return HTTPCommandKind::Waits;
+        return command == u"Page" ? HTTPCommandKind::Page : HTTPCommandKind::Quick;
     });
     port = freeLocalPort();
     server->setPort(port);
@@ -1023,6 +1033,145 @@ elif sys.argv[2] == 'silent':
     QFile(stop).open(QIODevice::WriteOnly);
     QVERIFY(others.waitFinished());
     QCOMPARE(moving.lines(), expected);
+}
+
+void tst_HTTPServer::silentConnectionsGiveWayOldestFirst_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("16 silent") << QMHTTPServerSocket::MaxConnections;
+    QTest::newRow("600 silent") << 600;
+}
+
+void tst_HTTPServer::silentConnectionsGiveWayOldestFirst()
+{
+    // Connections that send nothing wait apart from the places, so many at the most: each one
+    // more turns away the one that has waited longest. This account's client connects after
+    // them, pauses until the server has taken it, and then sends its request: it is
+    // answered, and the silent ones closed are exactly the oldest, all but the newest that
+    // wait beside it.
+    QFETCH(int, count);
+    server->IdleTimeoutMs = 600000;
+    server->RequestDeadlineMs = 600000;
+    QTemporaryDir dir;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    const QString go = dir.filePath(QStringLiteral("go"));
+    ClientProcess crowd;
+    QVERIFY(crowd.python(QString::fromUtf8(kSlowHttpClients), {QString::number(port), "silent", QString::number(count), stop}));
+    QVERIFY2(waitOnProgress([&] { return crowd.output().contains("READY") || crowd.finished(); },
+                            [&] { return crowd.errors().size(); }),
+             crowd.errors().constData());
+    QVERIFY2(waitOnProgress([&] { return server->listener().handedOver() >= count; },
+                            [&] { return server->listener().handedOver(); }),
+             crowd.errors().constData());
+    QVERIFY(drainEventLoop());
+    ClientProcess owner;
+    QVERIFY(owner.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os
+s = socket.create_connection(('127.0.0.1', port), timeout=20)
+print('CONNECTED', flush=True)
+while not os.path.exists(sys.argv[2]):
+    time.sleep(0.01)
+s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+out, end = read_to_end(s)
+print('ANSWERED', out.split(b'\r\n')[0].decode(), b'name="WINID"' in out, end)
+)PY"),
+                         {QString::number(port), go}));
+    QVERIFY2(waitOnProgress([&] { return server->listener().handedOver() > count || owner.finished(); },
+                            [&] { return server->listener().handedOver(); }),
+             owner.errors().constData());
+    QVERIFY(drainEventLoop());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(owner.waitFinished());
+    QCOMPARE(owner.lines(), (QList<QByteArray>{"CONNECTED", "ANSWERED HTTP/1.1 200 OK True clean"}));
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(crowd.waitFinished());
+    QCOMPARE(crowd.lines(), (QList<QByteArray>{
+                                "READY", "CLOSED " + QByteArray::number(count - QMHTTPServerSocket::MaxConnections + 1)
+                                             + " the oldest True"}));
+}
+
+void tst_HTTPServer::largeRepliesAreWrittenAFewAPass_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("64 at once") << 64;
+    // More than wait for their turn: the rest are told the server is busy.
+    QTest::newRow("600 at once") << 600;
+}
+
+void tst_HTTPServer::largeRepliesAreWrittenAFewAPass()
+{
+    // Many clients ask at once for a reply that fills a page. A timer of the event loop ticks
+    // meanwhile: between two ticks the server writes about one page, never a page for each
+    // connection taken in that pass. Every client gets its whole page, or 503 when too many
+    // wait, and this account's quick command asked while they wait is answered.
+    QFETCH(int, count);
+    pageReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'p');
+    qint64 written = 0, mostBetweenTicks = 0;
+    connect(server.get(), &QMHTTPServerSocket::replied, this, [&](qint64 bytes) {
+        written += bytes;
+        mostBetweenTicks = std::max(mostBetweenTicks, written);
+    });
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        written = 0;
+    });
+    ticker.start();
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import selectors
+count = int(sys.argv[2])
+sel = selectors.DefaultSelector()
+for i in range(count):
+    s = socket.create_connection(('127.0.0.1', port), timeout=60)
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Page')
+    s.setblocking(False)
+    sel.register(s, selectors.EVENT_READ, [b''])
+print('SENT', flush=True)
+whole = busy = other = 0
+left = count
+while left:
+    events = sel.select(timeout=60)
+    if not events:
+        sys.exit('no answer within 60 s: %d left' % left)
+    for key, _ in events:
+        try:
+            c = key.fileobj.recv(1 << 20)
+        except OSError:
+            c = b''
+        if c:
+            key.data[0] += c
+            continue
+        sel.unregister(key.fileobj)
+        key.fileobj.close()
+        left -= 1
+        head, _, body = key.data[0].partition(b'\r\n\r\n')
+        if head.startswith(b'HTTP/1.1 503'):
+            busy += 1
+        elif b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 1048576 + b'</pre>' in body:
+            whole += 1
+        else:
+            other += 1
+print('ANSWERED', whole + busy == count, 'OTHER', other)
+print('BUSY', busy)
+)PY"),
+                            {QString::number(port), QString::number(count)}));
+    QVERIFY2(waitOnProgress([&] { return clients.output().contains("SENT") || clients.finished(); },
+                            [&] { return std::make_pair(clients.errors().size(), calls.size()); }),
+             clients.errors().constData());
+    nextReply = "owner's";
+    const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY2(clients.waitFinished(), clients.errors().constData());
+    ticker.stop();
+    QVERIFY(owner.body.contains("<pre>owner's</pre>"));
+    const QList<QByteArray> lines = clients.lines();
+    QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"SENT", "ANSWERED True OTHER 0"}));
+    if (count <= QMHTTPServerSocket::MaxWaitingTurns)
+        QCOMPARE(lines.value(2), QByteArray("BUSY 0"));
+    QVERIFY2(mostBetweenTicks <= 2 * QMHTTPServerSocket::PageBytesPerPass,
+             qPrintable(QStringLiteral("%1 KiB written between two ticks, %2 ticks").arg(mostBetweenTicks / 1024).arg(ticks)));
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()

@@ -15,12 +15,15 @@
 // python3; arguments: port, kind, count, stop file. `count` clients of one kind:
 //  - half: each sends half a request, and connects again at once when the server drops it;
 //  - held: each sends half a request, and no more;
+//  - silent: each connects and sends nothing;
 //  - stalled: each POSTs the command "Page" (whose reply should be larger than a socket
 //    buffer), takes 2000 bytes of the page and then reads no more;
 //  - slow: each POSTs "Page" and takes its page a byte a second.
 // Prints READY once every client is in place (a dot on standard error for each), and goes on
 // until the stop file exists. Then the slow ones read the rest of their pages and it prints
-// "WHOLE <pages whole, their length as announced, then the end> of <count>".
+// "WHOLE <pages whole, their length as announced, then the end> of <count>"; of the silent
+// ones it prints "CLOSED <how many the server closed> the oldest <whether those are the
+// first that connected>".
 inline constexpr const char* kSlowHttpClients = R"PY(
 import os, select, socket, sys, time
 port, kind, count, stop = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
@@ -41,6 +44,8 @@ clients = []
 for i in range(count):
     if kind in ('half', 'held'):
         clients.append(half())
+    elif kind == 'silent':
+        clients.append(socket.create_connection(('127.0.0.1', port), timeout=20))
     elif kind == 'stalled':
         s = answered()
         part = b''
@@ -80,6 +85,19 @@ while not os.path.exists(stop):
             last = time.time()
             for c in clients:
                 c[1] += c[0].recv(1)
+if kind == 'silent':
+    closed = []
+    for i, s in enumerate(clients):
+        s.setblocking(False)
+        try:
+            gone = s.recv(100) == b''
+        except BlockingIOError:
+            gone = False
+        except OSError:
+            gone = True
+        if gone:
+            closed.append(i)
+    print('CLOSED', len(closed), 'the oldest', closed == list(range(len(closed))), flush=True)
 whole = 0
 for c in clients:
     if kind == 'slow':
