@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -110,25 +111,67 @@ void httpRethrowLater(std::exception_ptr e)
     QTimer::singleShot(0, qApp, [e] { std::rethrow_exception(e); });
 }
 
+// Whether any of the eight bytes of `word` is '&', '<' or '>': a reply may fill a page, and
+// most words of one hold none of them, so most of it is passed over eight bytes a step.
+bool httpWordNeedsEscape(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto holds = [&](char c) {
+        const quint64 x = word ^ (ones * uchar(c));
+        return (x - ones) & ~x & highs;  // a byte of x is 0
+    };
+    return holds('&') | holds('<') | holds('>');
+}
+
+// The length a byte takes escaped.
+qsizetype httpEscapedLength(char c)
+{
+    return c == '&' ? 5 : (c == '<' || c == '>') ? 4 : 1;
+}
+
 // A command's reply shown as text in the page: received data can hold markup or script.
-// Counted first, then written in place: a reply may fill a page.
 QByteArray httpEscapedText(const QByteArray& text)
 {
-    qsizetype more = 0;
-    for (const char c : text)
-        more += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
-    if (more == 0)
+    const qsizetype n = text.size();
+    const char* from = text.constData();
+    const auto wordAt = [from](qsizetype i) {
+        quint64 word;
+        std::memcpy(&word, from + i, sizeof word);
+        return word;
+    };
+    qsizetype length = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (!httpWordNeedsEscape(wordAt(i)))
+            length += 8;
+        else
+            for (qsizetype k = i; k < i + 8; ++k)
+                length += httpEscapedLength(from[k]);
+    }
+    for (; i < n; ++i)
+        length += httpEscapedLength(from[i]);
+    if (length == n)
         return text;
-    QByteArray out(text.size() + more, Qt::Uninitialized);
+    QByteArray out(length, Qt::Uninitialized);
     char* to = out.data();
-    for (const char c : text) {
+    const auto put = [&to](char c) {
         switch (c) {
         case '&': to = std::copy_n("&amp;", 5, to); break;
         case '<': to = std::copy_n("&lt;", 4, to); break;
         case '>': to = std::copy_n("&gt;", 4, to); break;
         default: *to++ = c;
         }
+    };
+    for (i = 0; i + 8 <= n; i += 8) {
+        if (!httpWordNeedsEscape(wordAt(i))) {
+            to = std::copy_n(from + i, 8, to);
+        } else {
+            for (qsizetype k = i; k < i + 8; ++k)
+                put(from[k]);
+        }
     }
+    for (; i < n; ++i)
+        put(from[i]);
     return out;
 }
 
