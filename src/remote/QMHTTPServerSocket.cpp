@@ -26,6 +26,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <tuple>
@@ -94,6 +95,14 @@ qsizetype httpSendNow(int fd, QByteArrayView bytes)
             return -1;
     }
     return sent;
+}
+
+// Whether the client has reset the connection (or it failed); a client that only closed its
+// sending side may still read.
+bool httpClientReset(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
 QByteArray httpDefaultPlatformText()
@@ -569,6 +578,12 @@ void QMHTTPServerSocket::serveTurns()
         m_turns.pop_front();
         if (!c || c->dropped || !c->turn)
             continue;
+        // A client that reset its connection meanwhile is gone: a read for it would take
+        // bytes no one gets.
+        if (c->fd >= 0 && httpClientReset(c->fd)) {
+            dropConnection(c.get());
+            continue;
+        }
         HTTPForm::Fields fields = std::move(*c->turn);
         c->turn.reset();
         --m_waitingTurns;

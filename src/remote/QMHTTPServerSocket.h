@@ -20,7 +20,8 @@
 // command kinds say (setCommandKinds): one whose reply may fill a page waits for its turn,
 // apart from the places (MaxWaitingTurns, else 503), and each pass of the event loop answers
 // at most PagesPerPass of those, and no more once PageBytesPerPass went out, so many large
-// replies asked at once never hold the event loop.
+// replies asked at once never hold the event loop (one whose client has reset its connection
+// by its turn is dropped unread).
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105

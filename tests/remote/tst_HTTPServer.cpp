@@ -145,6 +145,7 @@ private slots:
     void silentConnectionsGiveWayOldestFirst();
     void largeRepliesAreWrittenAFewAPass_data();
     void largeRepliesAreWrittenAFewAPass();
+    void aClientGoneBeforeItsTurnIsNotRead();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -1172,6 +1173,62 @@ print('BUSY', busy)
         QCOMPARE(lines.value(2), QByteArray("BUSY 0"));
     QVERIFY2(mostBetweenTicks <= 2 * QMHTTPServerSocket::PageBytesPerPass,
              qPrintable(QStringLiteral("%1 KiB written between two ticks, %2 ticks").arg(mostBetweenTicks / 1024).arg(ticks)));
+}
+
+void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRead()
+{
+    // Two clients ask for a page (a read, which takes the bytes it shows) and wait for their
+    // turns; while the first one's runs, the second resets its connection. Its read is not
+    // run: the bytes would reach no one. The first gets its page.
+    pageReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'p');
+    QTemporaryDir dir;
+    const QString sent = dir.filePath(QStringLiteral("sent"));
+    const QString reset = dir.filePath(QStringLiteral("reset"));
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    beforeReply = [&] {
+        if (calls.last().windowId != 1)
+            return;
+        QFile(reset).open(QIODevice::WriteOnly);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(gone) && waited.elapsed() < kProgressStallMs)
+            QThread::msleep(5);
+    };
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os, struct
+sent, reset, gone = sys.argv[2], sys.argv[3], sys.argv[4]
+def ask(window):
+    s = socket.create_connection(('127.0.0.1', port), timeout=20)
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=%d&CMD=Page' % window)
+    return s
+first, second = ask(1), ask(2)
+open(sent, 'w').close()
+while not os.path.exists(reset):
+    time.sleep(0.01)
+there = ':%04X' % second.getsockname()[1]
+second.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+second.close()
+# Until the server's end of it is reset too.
+while any(l.split()[1].endswith(':%04X' % port) and l.split()[2].endswith(there) for l in open('/proc/net/tcp').readlines()[1:]):
+    time.sleep(0.01)
+open(gone, 'w').close()
+out, end = read_to_end(first)
+head, _, body = out.partition(b'\r\n\r\n')
+print('FIRST', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 1048576 + b'</pre>' in body, end)
+)PY"),
+                            {QString::number(port), sent, reset, gone}));
+    // Both are taken in one pass, after both have sent their requests.
+    QElapsedTimer held;
+    held.start();
+    while (!QFile::exists(sent) && !clients.finished() && held.elapsed() < kProgressStallMs)
+        QThread::msleep(5);
+    QVERIFY2(QFile::exists(sent), clients.errors().constData());
+    QVERIFY2(clients.waitFinished(), clients.errors().constData());
+    QCOMPARE(clients.lines(), QList<QByteArray>{"FIRST True clean"});
+    QVERIFY(drainEventLoop());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].windowId, 1);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
