@@ -13,7 +13,9 @@
 //
 //   bench_bigreplies [CLIENTS=600] [RUNS=3]
 #include "BenchProgram.h"
+#include "BenchRemote.h"
 #include "BenchSupport.h"
+#include "SlowHttpClients.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,21 +27,17 @@
 namespace {
 
 const char* const kFlood = R"PY(
-import socket, statistics, sys, threading, time, selectors
+import socket, statistics, sys, threading, time
 http_port, packet_port, line_port, count = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 HELD = 1 << 20
 
 def http(body, timeout=60):
     s = socket.create_connection(('127.0.0.1', http_port), timeout=timeout)
     s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
-    out = b''
-    while True:
-        c = s.recv(1 << 20)
-        if not c:
-            break
-        out += c
-    s.close()
-    return out
+    try:
+        return read_all(s)
+    finally:
+        s.close()
 
 def response(out):
     return out.split(b'<pre>', 1)[-1].split(b'</pre>', 1)[0]
@@ -87,14 +85,8 @@ def pinger():
 thread = threading.Thread(target=pinger)
 thread.start()
 time.sleep(0.2)
-request = b'WINID=%d&CMD=LookAhead' % window
-sel = selectors.DefaultSelector()
 began = time.monotonic()
-for i in range(count):
-    s = socket.create_connection(('127.0.0.1', http_port), timeout=60)
-    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(request) + request)
-    s.setblocking(False)
-    sel.register(s, selectors.EVENT_READ, [b''])
+connections = ask_pages(http_port, count, b'WINID=%d&CMD=LookAhead' % window)
 owner = {}
 def ask_owner():
     t = time.monotonic()
@@ -103,35 +95,12 @@ def ask_owner():
     owner['ok'] = out.startswith(b'HTTP/1.1 200') and response(out) == b'1'
 owner_thread = threading.Thread(target=ask_owner)
 owner_thread.start()
-whole = busy = other = 0
-left = count
-while left:
-    events = sel.select(timeout=120)
-    if not events:
-        break
-    for key, _ in events:
-        try:
-            c = key.fileobj.recv(1 << 20)
-        except OSError:
-            c = b''
-        if c:
-            key.data[0] += c
-            continue
-        sel.unregister(key.fileobj)
-        key.fileobj.close()
-        left -= 1
-        head, _, body = key.data[0].partition(b'\r\n\r\n')
-        if head.startswith(b'HTTP/1.1 503'):
-            busy += 1
-        elif b'Content-Length: %d' % len(body) in head and len(response(body)) == HELD:
-            whole += 1
-        else:
-            other += 1
+whole, busy, other = pages_answered(connections, lambda head, body: len(response(body)) == HELD)
 answered = time.monotonic() - began
 owner_thread.join()
 stop = True
 thread.join()
-print('%.2f %d %d %d %d %.1f %s %d %.1f %.1f' % (answered, whole, busy, other + left, count, owner.get('ms', -1),
+print('%.2f %d %d %d %d %.1f %s %d %.1f %.1f' % (answered, whole, busy, other, count, owner.get('ms', -1),
       owner.get('ok', False), len(pings), statistics.median(pings), max(pings)), flush=True)
 )PY";
 
@@ -174,7 +143,8 @@ int main(int argc, char** argv)
             return 1;
         }
         QProcess flood;
-        bench::startPython(flood, QString::fromUtf8(kFlood),
+        const QString script = QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(kPageClients) + QString::fromUtf8(kFlood);
+        bench::startPython(flood, script,
                            {QString::number(httpPort), QString::number(packetPort), QString::number(linePort),
                             QString::number(clients)});
         if (!bench::runUntil([&] { return flood.state() == QProcess::NotRunning || flood.canReadLine(); }, 120000)

@@ -1121,40 +1121,11 @@ void tst_HTTPServer::largeRepliesAreWrittenAFewAPass()
     });
     ticker.start();
     ClientProcess clients;
-    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
-import selectors
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QString::fromUtf8(kPageClients) + QStringLiteral(R"PY(
 count = int(sys.argv[2])
-sel = selectors.DefaultSelector()
-for i in range(count):
-    s = socket.create_connection(('127.0.0.1', port), timeout=60)
-    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Page')
-    s.setblocking(False)
-    sel.register(s, selectors.EVENT_READ, [b''])
+connections = ask_pages(port, count, b'WINID=1&CMD=Page')
 print('SENT', flush=True)
-whole = busy = other = 0
-left = count
-while left:
-    events = sel.select(timeout=60)
-    if not events:
-        sys.exit('no answer within 60 s: %d left' % left)
-    for key, _ in events:
-        try:
-            c = key.fileobj.recv(1 << 20)
-        except OSError:
-            c = b''
-        if c:
-            key.data[0] += c
-            continue
-        sel.unregister(key.fileobj)
-        key.fileobj.close()
-        left -= 1
-        head, _, body = key.data[0].partition(b'\r\n\r\n')
-        if head.startswith(b'HTTP/1.1 503'):
-            busy += 1
-        elif b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 1048576 + b'</pre>' in body:
-            whole += 1
-        else:
-            other += 1
+whole, busy, other = pages_answered(connections, lambda head, body: b'<pre>' + b'p' * 1048576 + b'</pre>' in body)
 print('ANSWERED', whole + busy == count, 'OTHER', other)
 print('BUSY', busy)
 )PY"),

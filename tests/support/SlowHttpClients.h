@@ -118,6 +118,52 @@ if kind == 'slow':
     print('WHOLE', whole, 'of', count, flush=True)
 )PY";
 
+// python3 functions for many clients asking at once: ask_pages(port, count, form) POSTs the
+// form on `count` connections of their own, one after another, and gives them;
+// pages_answered(connections, whole) reads each to its end and gives (whole, busy, other):
+// the answers whole(head, body) accepts, those refused with 503, and the rest (with those
+// still unanswered when none has moved for 120 s).
+inline constexpr const char* kPageClients = R"PY(
+import selectors, socket
+def ask_pages(port, count, form):
+    out = []
+    for i in range(count):
+        s = socket.create_connection(('127.0.0.1', port), timeout=60)
+        s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form)
+        s.setblocking(False)
+        out.append(s)
+    return out
+def pages_answered(connections, whole):
+    sel = selectors.DefaultSelector()
+    for s in connections:
+        sel.register(s, selectors.EVENT_READ, [b''])
+    pages = busy = other = 0
+    left = len(connections)
+    while left:
+        events = sel.select(timeout=120)
+        if not events:
+            break
+        for key, _ in events:
+            try:
+                c = key.fileobj.recv(1 << 20)
+            except OSError:
+                c = b''
+            if c:
+                key.data[0] += c
+                continue
+            sel.unregister(key.fileobj)
+            key.fileobj.close()
+            left -= 1
+            head, _, body = key.data[0].partition(b'\r\n\r\n')
+            if head.startswith(b'HTTP/1.1 503'):
+                busy += 1
+            elif b'Content-Length: %d' % len(body) in head and whole(head, body):
+                pages += 1
+            else:
+                other += 1
+    return pages, busy, other + left
+)PY";
+
 // The descriptors this process has open.
 inline int openDescriptors()
 {
