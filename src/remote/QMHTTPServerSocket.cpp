@@ -459,9 +459,7 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
         return;
     if (connection->unheard)
         --m_unheard;
-    if (connection->turn)
-        --m_waitingTurns;
-    connection->turn.reset();
+    takeTurn(*connection);
     connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
@@ -558,14 +556,25 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
 
 void QMHTTPServerSocket::waitForTurn(const std::shared_ptr<Connection>& connection, HTTPForm::Fields fields)
 {
-    if (m_waitingTurns >= MaxWaitingTurns) {
+    if (m_waitingTurns >= MaxWaitingTurns || m_turnBytes + fields.data.size() > MaxWaitingTurnBytes) {
         turnAway(connection);
         return;
     }
+    m_turnBytes += fields.data.size();
     connection->turn = std::move(fields);
     ++m_waitingTurns;
     m_turns.push_back(connection);
     m_turnTimer->start();
+}
+
+std::optional<HTTPForm::Fields> QMHTTPServerSocket::takeTurn(Connection& connection)
+{
+    std::optional<HTTPForm::Fields> fields = std::exchange(connection.turn, std::nullopt);
+    if (fields) {
+        --m_waitingTurns;
+        m_turnBytes -= fields->data.size();
+    }
+    return fields;
 }
 
 void QMHTTPServerSocket::serveTurns()
@@ -584,13 +593,10 @@ void QMHTTPServerSocket::serveTurns()
             dropConnection(c.get());
             continue;
         }
-        HTTPForm::Fields fields = std::move(*c->turn);
-        c->turn.reset();
-        --m_waitingTurns;
         ++served;
         // It holds a place from now on, as any command's connection does; its page is written
         // at once, and one its client does not take whole goes out through the event loop.
-        runCommand(c, std::move(fields));
+        runCommand(c, std::move(*takeTurn(*c)));
         if (!self)
             return;
         if (!c->dropped && !settlePlaces(c.get()))

@@ -18,7 +18,7 @@
 // when every place runs one, a request that needs a place is answered 503 at once, and a
 // command that ends at once is run and answered all the same. How a command is run, the
 // command kinds say (setCommandKinds): one whose reply may fill a page waits for its turn,
-// apart from the places (MaxWaitingTurns, else 503), and each pass of the event loop answers
+// apart from the places (MaxWaitingTurns, MaxWaitingTurnBytes, else 503), and each pass answers
 // at most PagesPerPass of those, and no more once PageBytesPerPass went out, so many large
 // replies asked at once never hold the event loop (one whose client has reset its connection
 // by its turn is dropped unread).
@@ -140,10 +140,12 @@ public:
     // else the oldest), apart from MaxConnections.
     static constexpr qint64 LingerBytes = 1024 * 1024;
     static constexpr int MaxLingering = 256;
-    // Requests whose reply may fill a page wait for their turn, at most so many (one more is
-    // answered 503); each pass answers at most PagesPerPass of them, in the order they came,
-    // and no more once PageBytesPerPass went out in that pass.
+    // Requests whose reply may fill a page wait for their turn, at most so many, their DATA
+    // at most so long together (one more is answered 503); each pass answers at most
+    // PagesPerPass of them, in the order they came, and no more once PageBytesPerPass went
+    // out in that pass.
     static constexpr int MaxWaitingTurns = 256;
+    static constexpr qsizetype MaxWaitingTurnBytes = 8 * 1024 * 1024;
     static constexpr int PagesPerPass = 16;
     static constexpr qint64 PageBytesPerPass = MaxResponseBytes;
 
@@ -189,6 +191,8 @@ private:
     QCoro::Task<> runCommand(std::shared_ptr<Connection> connection, HTTPForm::Fields fields);
     // A request whose reply may fill a page waits for its turn.
     void waitForTurn(const std::shared_ptr<Connection>& connection, HTTPForm::Fields fields);
+    // The request that waited for its turn; none when it did not.
+    std::optional<HTTPForm::Fields> takeTurn(Connection& connection);
     void serveTurns();
     void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void dropConnection(Connection* connection);
@@ -206,6 +210,7 @@ private:
     qint64 m_taken = 0;
     qsizetype m_unheard = 0;  // connections that have sent nothing yet
     qsizetype m_waitingTurns = 0;
+    qsizetype m_turnBytes = 0;  // their DATA
     std::deque<std::weak_ptr<Connection>> m_turns;  // in the order they came
     QTimer* m_turnTimer = nullptr;  // a pass's turns
     qint64 m_bytesReplied = 0;

@@ -13,6 +13,7 @@
 #include "TestProgress.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
+#include "remote/HTTPRequestReader.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteListener.h"
 
@@ -146,6 +147,7 @@ private slots:
     void largeRepliesAreWrittenAFewAPass_data();
     void largeRepliesAreWrittenAFewAPass();
     void aClientGoneBeforeItsTurnIsNotRead();
+    void requestsWaitingForTheirTurnAreBounded();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -1200,6 +1202,56 @@ print('FIRST', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 1
     QVERIFY(drainEventLoop());
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].windowId, 1);
+}
+
+void tst_HTTPServer::requestsWaitingForTheirTurnAreBounded()
+{
+    // While one read's command runs (the event loop's connections and posted events go on,
+    // its timers, which serve the turns, do not), more reads come, each with DATA of a
+    // megabyte: they wait for their turn until their DATA together would pass
+    // MaxWaitingTurnBytes, and the next one is told at once that the server is busy. Once
+    // the command ends, every one that waited gets its page.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("running"));
+    const QString release = dir.filePath(QStringLiteral("release"));
+    beforeReply = [&] {
+        if (calls.last().windowId != 1)
+            return;
+        QFile(running).open(QIODevice::WriteOnly);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(release) && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers, 10);
+            QThread::msleep(1);
+        }
+    };
+    pageReply = "page";
+    const QByteArray prefix = "WINID=2&CMD=Page&DATA=";
+    const qsizetype data = HTTPRequestReader::MaxBodyBytes - prefix.size();
+    const QList<QByteArray> lines = python(R"PY(
+import os
+running, release, data, fitting = sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+def ask(form):
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form)
+    return s
+first = ask(b'WINID=1&CMD=Page')
+while not os.path.exists(running):
+    time.sleep(0.01)
+waiting = [ask(b'WINID=2&CMD=Page&DATA=' + b'x' * data) for i in range(fitting)]
+out, end = read_to_end(ask(b'WINID=2&CMD=Page&DATA=' + b'x' * data))
+print('ONE MORE', out.split(b'\r\n')[0].decode(), end)
+open(release, 'w').close()
+for s in [first] + waiting:
+    out, end = read_to_end(s)
+    print('WAITED', out.split(b'\r\n')[0].decode(), b'<pre>page</pre>' in out, end)
+)PY",
+                                           {running, release, QString::number(data),
+                                            QString::number(QMHTTPServerSocket::MaxWaitingTurnBytes / data)});
+    QList<QByteArray> expected{"ONE MORE HTTP/1.1 503 Service Unavailable clean"};
+    for (qsizetype i = 0; i <= QMHTTPServerSocket::MaxWaitingTurnBytes / data; ++i)
+        expected << "WAITED HTTP/1.1 200 OK True clean";
+    QCOMPARE(lines, expected);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
