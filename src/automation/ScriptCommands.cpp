@@ -159,7 +159,8 @@ constexpr ScriptCommand scriptRow(ScriptRowText text, ScriptFrame frame, std::in
         return std::array<ScriptCppType, sizeof...(I)>{scriptCppTypeOf<std::tuple_element_t<I, typename M::Args>>()...};
     }(std::make_index_sequence<M::arity>{});
     ScriptCommand c{text.name, httpName ? httpName : text.name, text.opName, text.opCode, text.eventId, false,
-                    frame, {}, kinds.size(), scriptResultKindOf<Value>(), &scriptInvoke<Method>};
+                    frame, {}, kinds.size(), scriptResultKindOf<Value>(), ScriptTaskValue<typename M::Result>::isTask,
+                    &scriptInvoke<Method>};
     std::size_t i = 0;
     for (ScriptArg kind : kinds) {
         if (scriptCppTypeFor(kind) != cppTypes[i])

@@ -16,6 +16,7 @@
 //               left for the transfer's end
 //   args        the kinds of its arguments, in order (below)
 //   result      None, Integer, Boolean or Text
+//   waits       the method is a coroutine: it may wait for the event loop before it answers
 //   handler     calls the ScriptEngine method with arguments converted from ScriptValues
 //
 // Argument kinds and what they hold (the dispatchers decode their wire forms by kind):
@@ -66,6 +67,7 @@ struct ScriptCommand {
     std::array<ScriptArg, 3> args;
     std::size_t argCount;
     ScriptResult result;
+    bool waits;
     ScriptHandler handler;
 
     std::span<const ScriptArg> arguments() const { return {args.data(), argCount}; }

@@ -34,6 +34,19 @@ qsizetype wholeCharactersLength(QByteArrayView text)
     return n;
 }
 
+bool repliesWithReceivedData(const ScriptCommand& command)
+{
+    switch (command.opCode) {
+    case OPCodes::OP_READ:
+    case OPCodes::OP_READ_HEX:
+    case OPCodes::OP_READ_ALL:
+    case OPCodes::OP_READ_ALL_HEX:
+    case OPCodes::OP_LOOK_AHEAD:
+    case OPCodes::OP_LOOK_AHEAD_HEX: return true;
+    default: return false;
+    }
+}
+
 QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
                                          BoundedCut* cut, bool wholeCharacters)
 {

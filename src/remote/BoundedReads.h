@@ -28,6 +28,10 @@ struct BoundedCut {
 QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
                                          BoundedCut* cut = nullptr, bool wholeCharacters = false);
 
+// Whether the command replies with bytes of the receive buffer (a read or a look-ahead), a
+// reply as long as `maxText`; every other command's reply is short.
+bool repliesWithReceivedData(const ScriptCommand& command);
+
 // The most bytes a hex read may take for its text to fit `maxText`.
 constexpr qint64 hexBytesFitting(qint64 maxText)
 {

@@ -82,6 +82,17 @@ void HTTPCommandDispatcher::bind(ScriptEngine& engine, QMHTTPServerSocket& serve
     server.setCommandHandler([dispatcher](QString command, qint64 windowId, QList<QByteArray> args) {
         return dispatcher->HTTPSocketCommandReceived(std::move(command), windowId, std::move(args));
     });
+    server.setCommandKinds(commandKind);
+}
+
+HTTPCommandKind HTTPCommandDispatcher::commandKind(const QString& command)
+{
+    const ScriptCommand* c = ScriptCommands::byHttpName(command);
+    if (c && c->waits)
+        return HTTPCommandKind::Waits;
+    if (c && repliesWithReceivedData(*c))
+        return HTTPCommandKind::Page;
+    return HTTPCommandKind::Quick;  // a name no command has is answered at once too
 }
 
 QCoro::Task<HTTPCommandReply> HTTPCommandDispatcher::HTTPSocketCommandReceived(QString command, qint64 windowId,

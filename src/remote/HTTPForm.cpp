@@ -6,18 +6,47 @@
 
 namespace {
 
+char formAsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The next `tag` at or after `from`, ASCII letter case ignored; -1 when none. Looked for
+// from its first character on, without a lower-case copy: a page may hold a reply of a
+// megabyte.
+qsizetype formIndexCaseless(QByteArrayView text, QByteArrayView tag, qsizetype from)
+{
+    const char first = formAsciiLower(tag[0]);
+    const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    while (from + tag.size() <= text.size()) {
+        qsizetype at = text.indexOf(first, from);
+        if (firstUpper != first) {
+            const qsizetype upper = text.indexOf(firstUpper, from);
+            if (upper >= 0 && (at < 0 || upper < at))
+                at = upper;
+        }
+        if (at < 0 || at + tag.size() > text.size())
+            return -1;
+        qsizetype i = 1;
+        while (i < tag.size() && formAsciiLower(text[at + i]) == formAsciiLower(tag[i]))
+            ++i;
+        if (i == tag.size())
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
 QByteArray formReplaceCaseless(QByteArray text, QByteArrayView tag, const QByteArray& value)
 {
     if (tag.isEmpty())
         return text;
     QByteArray out;
-    const QByteArray lower = text.toLower();
-    const QByteArray lowerTag = tag.toByteArray().toLower();
     qsizetype from = 0;
-    for (qsizetype at = lower.indexOf(lowerTag); at >= 0; at = lower.indexOf(lowerTag, from)) {
+    for (qsizetype at = formIndexCaseless(text, tag, 0); at >= 0; at = formIndexCaseless(text, tag, from)) {
         out.append(text.constData() + from, at - from);
         out.append(value);
-        from = at + lowerTag.size();
+        from = at + tag.size();
     }
     if (from == 0)
         return text;

@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <tuple>
@@ -45,7 +47,8 @@ struct QMHTTPServerSocket::Connection {
     qint64 progressAt = 0;  // on the server's clock: taken, bytes of its request read, or
                             // more of its reply taken by the system as the client took some
     bool unheard = true;    // has sent nothing yet, and holds no place
-    bool turnedAway = false;  // every place was held by a command being run
+    std::optional<HTTPForm::Fields> turn;  // a whole request waiting for its turn (no place)
+    bool turnedAway = false;  // answered 503, or closed for want of a place
     bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
@@ -94,6 +97,14 @@ qsizetype httpSendNow(int fd, QByteArrayView bytes)
     return sent;
 }
 
+// Whether the client has reset the connection (or it failed); a client that only closed its
+// sending side may still read.
+bool httpClientReset(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
 QByteArray httpDefaultPlatformText()
 {
     const AppPrefs* app = AppPrefs::current();
@@ -109,20 +120,73 @@ void httpRethrowLater(std::exception_ptr e)
     QTimer::singleShot(0, qApp, [e] { std::rethrow_exception(e); });
 }
 
+// Whether any of the eight bytes of `word` is '&', '<' or '>': a reply may fill a page, and
+// most words of one hold none of them, so most of it is passed over eight bytes a step.
+bool httpWordNeedsEscape(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto holds = [&](char c) {
+        const quint64 x = word ^ (ones * uchar(c));
+        return (x - ones) & ~x & highs;  // a byte of x is 0
+    };
+    return holds('&') | holds('<') | holds('>');
+}
+
+// The length a byte takes escaped.
+qsizetype httpEscapedLength(char c)
+{
+    return c == '&' ? 5 : (c == '<' || c == '>') ? 4 : 1;
+}
+
 // A command's reply shown as text in the page: received data can hold markup or script.
 QByteArray httpEscapedText(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char c : text) {
+    const qsizetype n = text.size();
+    const char* from = text.constData();
+    const auto wordAt = [from](qsizetype i) {
+        quint64 word;
+        std::memcpy(&word, from + i, sizeof word);
+        return word;
+    };
+    qsizetype length = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (!httpWordNeedsEscape(wordAt(i)))
+            length += 8;
+        else
+            for (qsizetype k = i; k < i + 8; ++k)
+                length += httpEscapedLength(from[k]);
+    }
+    for (; i < n; ++i)
+        length += httpEscapedLength(from[i]);
+    if (length == n)
+        return text;
+    QByteArray out(length, Qt::Uninitialized);
+    char* to = out.data();
+    const auto put = [&to](char c) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&': to = std::copy_n("&amp;", 5, to); break;
+        case '<': to = std::copy_n("&lt;", 4, to); break;
+        case '>': to = std::copy_n("&gt;", 4, to); break;
+        default: *to++ = c;
+        }
+    };
+    for (i = 0; i + 8 <= n; i += 8) {
+        if (!httpWordNeedsEscape(wordAt(i))) {
+            to = std::copy_n(from + i, 8, to);
+        } else {
+            for (qsizetype k = i; k < i + 8; ++k)
+                put(from[k]);
         }
     }
+    for (; i < n; ++i)
+        put(from[i]);
     return out;
+}
+
+QByteArray httpBusyReply()
+{
+    return HTTPForm::statusReply("503 Service Unavailable", "Busy: every place runs a command. Ask again later.");
 }
 
 // What a page shows of a command's reply: a long one is cut, and says by how much.
@@ -152,9 +216,12 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent),
       m_listener(new RemoteListener([this](int fd) { return take(fd); }, this)),
-      m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this))
+      m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this)),
+      m_turnTimer(new QTimer(this))
 {
     m_clock.start();
+    m_turnTimer->setInterval(0);
+    connect(m_turnTimer, &QTimer::timeout, this, &QMHTTPServerSocket::serveTurns);
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
     PlatformText = httpDefaultPlatformText;
@@ -228,6 +295,33 @@ bool QMHTTPServerSocket::take(int fd)
     return !connection->turnedAway;
 }
 
+int QMHTTPServerSocket::commandsRunning() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [](const auto& c) { return c->busy && !c->turn && !c->unheard; }));
+}
+
+bool QMHTTPServerSocket::placeFor(const Connection* connection) const
+{
+    return places() <= MaxConnections || leastMoving(connection);
+}
+
+bool QMHTTPServerSocket::settlePlaces(const Connection* connection)
+{
+    if (places() <= MaxConnections)
+        return true;
+    Connection* least = leastMoving(connection);
+    if (least)
+        dropConnection(least);
+    return least;
+}
+
+void QMHTTPServerSocket::turnAway(const std::shared_ptr<Connection>& connection)
+{
+    connection->turnedAway = true;
+    sendAndClose(connection, httpBusyReply());
+}
+
 QMHTTPServerSocket::Connection* QMHTTPServerSocket::leastMoving(const Connection* newcomer) const
 {
     // One still waiting for its request goes before one whose client is taking its reply (so
@@ -254,21 +348,20 @@ void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& conne
     if (read > 0)
         connection->progressAt = m_clock.elapsed();
     // Its first bytes take it a place. Every place taken, another gives way once this one
-    // still needs its own after its answer (a request answered at once needs none); when
-    // every other one runs a command, it is turned away.
+    // still needs its own after its answer (a request answered at once needs none); the rest
+    // of a request is waited for in a place, so when every other one runs a command, it is
+    // turned away.
     const bool heard = read > 0 && std::exchange(connection->unheard, false);
     if (heard) {
         --m_unheard;
-        if (places() > MaxConnections && !leastMoving(connection.get())) {
-            connection->turnedAway = true;
-            dropConnection(connection.get());
+        if (connection->reader.status() == HTTPRequestReader::Incomplete && !placeFor(connection.get())) {
+            turnAway(connection);
             return;
         }
     }
     answerRead(connection);
-    if (heard && !connection->dropped && places() > MaxConnections)
-        if (Connection* least = leastMoving(connection.get()))
-            dropConnection(least);
+    if (heard && !connection->dropped)
+        settlePlaces(connection.get());
 }
 
 void QMHTTPServerSocket::answerRead(const std::shared_ptr<Connection>& connection)
@@ -366,6 +459,7 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
         return;
     if (connection->unheard)
         --m_unheard;
+    takeTurn(*connection);
     connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
@@ -414,7 +508,6 @@ void QMHTTPServerSocket::answer(const std::shared_ptr<Connection>& connection)
 
 QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request)
 {
-    QPointer<QMHTTPServerSocket> self(this);
     if (connection->dropped)
         co_return;
     if (!HTTPAccessCheck::requestAllowed(request, connection->localPort, HTTPAccessCheck::LocalNames::current)) {
@@ -428,8 +521,13 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
         co_return;
     }
     if (text.left(4).toUpper() != "POST") {
-        // Neither word: no answer; the connection waits for another request.
+        // Neither word: no answer; the connection waits for another request, in a place.
         connection->busy = false;
+        if (!placeFor(connection.get())) {
+            connection->turnedAway = true;
+            dropConnection(connection.get());
+            co_return;
+        }
         if (!makeSocket(connection))
             co_return;
         connection->idle.start();
@@ -437,18 +535,86 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
             QTimer::singleShot(0, this, [this, connection] { onReadyRead(connection); });
         co_return;
     }
-    const std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(text);
+    std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(text);
     if (!fields) {
         m_errorMessage = "Invalid data received";
         sendAndClose(connection, SendHTTP(ErrorHTML));
         co_return;
     }
-    const QList<QByteArray> args = SplitQuoted(fields->data, " ", true);
+    switch (m_commandKinds ? m_commandKinds(fields->command) : HTTPCommandKind::Waits) {
+    case HTTPCommandKind::Page: waitForTurn(connection, std::move(*fields)); co_return;
+    case HTTPCommandKind::Waits:
+        if (!placeFor(connection.get())) {
+            turnAway(connection);
+            co_return;
+        }
+        break;
+    case HTTPCommandKind::Quick: break;
+    }
+    co_await runCommand(connection, std::move(*fields));
+}
+
+void QMHTTPServerSocket::waitForTurn(const std::shared_ptr<Connection>& connection, HTTPForm::Fields fields)
+{
+    if (m_waitingTurns >= MaxWaitingTurns || m_turnBytes + fields.data.size() > MaxWaitingTurnBytes) {
+        turnAway(connection);
+        return;
+    }
+    m_turnBytes += fields.data.size();
+    connection->turn = std::move(fields);
+    ++m_waitingTurns;
+    m_turns.push_back(connection);
+    m_turnTimer->start();
+}
+
+std::optional<HTTPForm::Fields> QMHTTPServerSocket::takeTurn(Connection& connection)
+{
+    std::optional<HTTPForm::Fields> fields = std::exchange(connection.turn, std::nullopt);
+    if (fields) {
+        --m_waitingTurns;
+        m_turnBytes -= fields->data.size();
+    }
+    return fields;
+}
+
+void QMHTTPServerSocket::serveTurns()
+{
+    // A few pages a pass; the rest wait for the next passes, after the event loop's other work.
+    QPointer<QMHTTPServerSocket> self(this);
+    const qint64 before = m_bytesReplied;
+    for (int served = 0; served < PagesPerPass && m_bytesReplied - before < PageBytesPerPass && !m_turns.empty();) {
+        const std::shared_ptr<Connection> c = m_turns.front().lock();
+        m_turns.pop_front();
+        if (!c || c->dropped || !c->turn)
+            continue;
+        // A client that reset its connection meanwhile is gone: a read for it would take
+        // bytes no one gets.
+        if (c->fd >= 0 && httpClientReset(c->fd)) {
+            dropConnection(c.get());
+            continue;
+        }
+        ++served;
+        // It holds a place from now on, as any command's connection does; its page is written
+        // at once, and one its client does not take whole goes out through the event loop.
+        runCommand(c, std::move(*takeTurn(*c)));
+        if (!self)
+            return;
+        if (!c->dropped && !settlePlaces(c.get()))
+            dropConnection(c.get());
+    }
+    if (m_turns.empty())
+        m_turnTimer->stop();
+}
+
+QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<Connection> connection, HTTPForm::Fields fields)
+{
+    QPointer<QMHTTPServerSocket> self(this);
+    const QList<QByteArray> args = SplitQuoted(fields.data, " ", true);
     HTTPCommandReply response;
     if (m_commandHandler) {
         try {
             const QCoro::Task<HTTPCommandReply> command =
-                m_commandHandler(fields->command, HTTPForm::windowIdNumber(fields->windowId), args);
+                m_commandHandler(fields.command, HTTPForm::windowIdNumber(fields.windowId), args);
             // A command that waits leaves the connection to the event loop meanwhile, which
             // notices a client that goes.
             if (!command.isReady())
@@ -477,16 +643,20 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
     connection->busy = false;
     if (connection->dropped)
         return;
+    m_bytesReplied += bytes.size();
     qsizetype sent = 0;
     if (!connection->socket) {
-        // Head and page in one send; all of it taken, the connection ends here.
+        // Head and page in one send; all of it taken, the connection ends here. A refusal
+        // is not worth a place.
         sent = httpSendNow(connection->fd, bytes);
+        if (sent >= 0 && sent < bytes.size() && connection->turnedAway)
+            sent = -1;
         if (sent < 0 || sent == bytes.size()) {
             const int fd = sent < 0 ? -1 : std::exchange(connection->fd, -1);
             dropConnection(connection.get());
             if (fd >= 0)
                 closeAfterReply(fd);
-            emit replied();
+            emit replied(bytes.size());
             return;
         }
         if (!makeSocket(connection))
@@ -494,7 +664,7 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
     }
     connection->idle.start();  // a client that never reads is dropped as well
     connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply
-    emit replied();
+    emit replied(bytes.size());
 }
 
 void QMHTTPServerSocket::closeAfterReply(int fd)

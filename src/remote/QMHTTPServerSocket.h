@@ -9,12 +9,19 @@
 // does not take at once, makes it a QTcpSocket of the event loop. Once the system holds the
 // reply whole, the connection waits in an HTTPLingerPool for its client to close its end.
 // At most MaxConnections are served at once. A connection takes a place with its first bytes
-// (so many that have sent nothing wait apart); a request come whole is answered at once and
-// keeps its place only while its command waits or its page goes out through the event loop.
-// With every place taken, one gives way to a connection that needs one: one still waiting for
-// its request before one whose client is taking its reply, and of those the one that moved
-// least recently (bytes of its request read, bytes of its reply taken by the client). Only
-// commands being run hold their places.
+// (so many that have sent nothing wait apart, the one waiting longest turned away for one
+// more); a request come whole is answered at once and keeps its place only while its command
+// waits or its page goes out through the event loop. With every place taken, one gives way
+// to a connection that needs one: one still waiting for its request before one whose client
+// is taking its reply, and of those the one that moved least recently (bytes of its request
+// read, bytes of its reply taken by the client). Only commands being run hold their places:
+// when every place runs one, a request that needs a place is answered 503 at once, and a
+// command that ends at once is run and answered all the same. How a command is run, the
+// command kinds say (setCommandKinds): one whose reply may fill a page waits for its turn,
+// apart from the places (MaxWaitingTurns, MaxWaitingTurnBytes, else 503), and each pass answers
+// at most PagesPerPass of those, and no more once PageBytesPerPass went out, so many large
+// replies asked at once never hold the event loop (one whose client has reset its connection
+// by its turn is dropped unread).
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
@@ -36,12 +43,14 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 class HTTPLingerPool;
 class QTcpSocket;
+class QTimer;
 class RemoteListener;
 struct HTTPRequest;
 
@@ -56,6 +65,11 @@ struct HTTPCommandReply {
     qint64 wholeSize;
     qint64 waiting;
 };
+
+// How a command runs, for the server: Quick ends at once with a short reply and needs no
+// place; Waits may wait for the event loop and holds a place meanwhile; Page ends at once
+// with a reply that may fill a page, and is run in its turn.
+enum class HTTPCommandKind : quint8 { Quick, Waits, Page };
 
 class QMHTTPServerSocket : public QObject {
     Q_OBJECT
@@ -85,6 +99,11 @@ public:
     // CommandReceived: runs a POST's command and gives its reply text. Without one the
     // success page shows an empty reply.
     void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // The kind of a command, by its name, before it runs; without this every command is taken
+    // as one that may wait.
+    void setCommandKinds(std::function<HTTPCommandKind(const QString& command)> kinds) { m_commandKinds = std::move(kinds); }
+    // Connections whose command is running (each holds a place).
+    int commandsRunning() const;
     // "<platform>" of the pages; by default the system, this machine's address and the
     // preferred port.
     std::function<QByteArray()> PlatformText;
@@ -121,11 +140,19 @@ public:
     // else the oldest), apart from MaxConnections.
     static constexpr qint64 LingerBytes = 1024 * 1024;
     static constexpr int MaxLingering = 256;
+    // Requests whose reply may fill a page wait for their turn, at most so many, their DATA
+    // at most so long together (one more is answered 503); each pass answers at most
+    // PagesPerPass of them, in the order they came, and no more once PageBytesPerPass went
+    // out in that pass.
+    static constexpr int MaxWaitingTurns = 256;
+    static constexpr qsizetype MaxWaitingTurnBytes = 8 * 1024 * 1024;
+    static constexpr int PagesPerPass = 16;
+    static constexpr qint64 PageBytesPerPass = MaxResponseBytes;
 
 signals:
     void Error(int code, const QString& message);
-    // A reply (or a refusal) was written on a connection.
-    void replied();
+    // A reply (or a refusal) of so many bytes was written on a connection.
+    void replied(qint64 bytes);
 
 protected:
     virtual QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes);
@@ -136,12 +163,21 @@ private:
     // False when a connection was turned away for it: it, every place being held by a
     // command being run, or the one that has waited longest of those that sent nothing.
     bool take(int fd);
-    // Connections holding a place: those that have sent something.
-    qsizetype places() const { return m_connections.size() - m_unheard; }
+    // Connections holding a place: those that have sent something and do not wait for
+    // their turn.
+    qsizetype places() const { return m_connections.size() - m_unheard - m_waitingTurns; }
     // The one to give way to a newcomer, of those holding a place and not running a command:
     // one waiting for its request before one taking its reply, and of those the one that
     // moved least recently; null when there is none.
     Connection* leastMoving(const Connection* newcomer) const;
+    // Whether the connection, counted among the places, can keep one: there is room, or
+    // another can give way.
+    bool placeFor(const Connection* connection) const;
+    // Past the places, the one that moved least recently gives way to the connection; false
+    // when none can (every other runs a command).
+    bool settlePlaces(const Connection* connection);
+    // Answers 503: every place runs a command, or too many replies wait for their turn.
+    void turnAway(const std::shared_ptr<Connection>& connection);
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
     void answerRead(const std::shared_ptr<Connection>& connection);
@@ -152,6 +188,12 @@ private:
     void onReadyRead(const std::shared_ptr<Connection>& connection);
     void answer(const std::shared_ptr<Connection>& connection);
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
+    QCoro::Task<> runCommand(std::shared_ptr<Connection> connection, HTTPForm::Fields fields);
+    // A request whose reply may fill a page waits for its turn.
+    void waitForTurn(const std::shared_ptr<Connection>& connection, HTTPForm::Fields fields);
+    // The request that waited for its turn; none when it did not.
+    std::optional<HTTPForm::Fields> takeTurn(Connection& connection);
+    void serveTurns();
     void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void dropConnection(Connection* connection);
     // The reply is with the system: the descriptor waits in the pool for the client's end.
@@ -167,7 +209,13 @@ private:
     QElapsedTimer m_clock;  // of the connections' progress
     qint64 m_taken = 0;
     qsizetype m_unheard = 0;  // connections that have sent nothing yet
+    qsizetype m_waitingTurns = 0;
+    qsizetype m_turnBytes = 0;  // their DATA
+    std::deque<std::weak_ptr<Connection>> m_turns;  // in the order they came
+    QTimer* m_turnTimer = nullptr;  // a pass's turns
+    qint64 m_bytesReplied = 0;
     CommandHandler m_commandHandler;
+    std::function<HTTPCommandKind(const QString&)> m_commandKinds;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;
     int m_lastError = 0;

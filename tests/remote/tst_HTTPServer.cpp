@@ -13,6 +13,7 @@
 #include "TestProgress.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
+#include "remote/HTTPRequestReader.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteListener.h"
 
@@ -141,6 +142,12 @@ private slots:
     void slowClientsGiveWayToANewRequest();
     void aClientThatMovesKeepsItsPlace_data();
     void aClientThatMovesKeepsItsPlace();
+    void silentConnectionsGiveWayOldestFirst_data();
+    void silentConnectionsGiveWayOldestFirst();
+    void largeRepliesAreWrittenAFewAPass_data();
+    void largeRepliesAreWrittenAFewAPass();
+    void aClientGoneBeforeItsTurnIsNotRead();
+    void requestsWaitingForTheirTurnAreBounded();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -202,6 +209,12 @@ void tst_HTTPServer::init()
         if (command == u"Page")
             co_return QByteArray(pageReply);
         co_return QByteArray(nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
+    });
+    // As the dispatcher's: commands that wait need a place, a large reply waits its turn.
+    server->setCommandKinds([](const QString& command) {
+        if (command == u"Slow" || command == u"Nested" || command == u"Hold")
+            return HTTPCommandKind::Waits;
+        return command == u"Page" ? HTTPCommandKind::Page : HTTPCommandKind::Quick;
     });
     port = freeLocalPort();
     server->setPort(port);
@@ -1023,6 +1036,222 @@ elif sys.argv[2] == 'silent':
     QFile(stop).open(QIODevice::WriteOnly);
     QVERIFY(others.waitFinished());
     QCOMPARE(moving.lines(), expected);
+}
+
+void tst_HTTPServer::silentConnectionsGiveWayOldestFirst_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("16 silent") << QMHTTPServerSocket::MaxConnections;
+    QTest::newRow("600 silent") << 600;
+}
+
+void tst_HTTPServer::silentConnectionsGiveWayOldestFirst()
+{
+    // Connections that send nothing wait apart from the places, so many at the most: each one
+    // more turns away the one that has waited longest. This account's client connects after
+    // them, pauses until the server has taken it, and then sends its request: it is
+    // answered, and the silent ones closed are exactly the oldest, all but the newest that
+    // wait beside it.
+    QFETCH(int, count);
+    server->IdleTimeoutMs = 600000;
+    server->RequestDeadlineMs = 600000;
+    QTemporaryDir dir;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    const QString go = dir.filePath(QStringLiteral("go"));
+    ClientProcess crowd;
+    QVERIFY(crowd.python(QString::fromUtf8(kSlowHttpClients), {QString::number(port), "silent", QString::number(count), stop}));
+    QVERIFY2(waitOnProgress([&] { return crowd.output().contains("READY") || crowd.finished(); },
+                            [&] { return crowd.errors().size(); }),
+             crowd.errors().constData());
+    QVERIFY2(waitOnProgress([&] { return server->listener().handedOver() >= count; },
+                            [&] { return server->listener().handedOver(); }),
+             crowd.errors().constData());
+    QVERIFY(drainEventLoop());
+    ClientProcess owner;
+    QVERIFY(owner.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os
+s = socket.create_connection(('127.0.0.1', port), timeout=20)
+print('CONNECTED', flush=True)
+while not os.path.exists(sys.argv[2]):
+    time.sleep(0.01)
+s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+out, end = read_to_end(s)
+print('ANSWERED', out.split(b'\r\n')[0].decode(), b'name="WINID"' in out, end)
+)PY"),
+                         {QString::number(port), go}));
+    QVERIFY2(waitOnProgress([&] { return server->listener().handedOver() > count || owner.finished(); },
+                            [&] { return server->listener().handedOver(); }),
+             owner.errors().constData());
+    QVERIFY(drainEventLoop());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(owner.waitFinished());
+    QCOMPARE(owner.lines(), (QList<QByteArray>{"CONNECTED", "ANSWERED HTTP/1.1 200 OK True clean"}));
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(crowd.waitFinished());
+    QCOMPARE(crowd.lines(), (QList<QByteArray>{
+                                "READY", "CLOSED " + QByteArray::number(count - QMHTTPServerSocket::MaxConnections + 1)
+                                             + " the oldest True"}));
+}
+
+void tst_HTTPServer::largeRepliesAreWrittenAFewAPass_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("64 at once") << 64;
+    // More than wait for their turn: the rest are told the server is busy.
+    QTest::newRow("600 at once") << 600;
+}
+
+void tst_HTTPServer::largeRepliesAreWrittenAFewAPass()
+{
+    // Many clients ask at once for a reply that fills a page. A timer of the event loop ticks
+    // meanwhile: between two ticks the server writes about one page, never a page for each
+    // connection taken in that pass. Every client gets its whole page, or 503 when too many
+    // wait, and this account's quick command asked while they wait is answered.
+    QFETCH(int, count);
+    pageReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'p');
+    qint64 written = 0, mostBetweenTicks = 0;
+    connect(server.get(), &QMHTTPServerSocket::replied, this, [&](qint64 bytes) {
+        written += bytes;
+        mostBetweenTicks = std::max(mostBetweenTicks, written);
+    });
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        written = 0;
+    });
+    ticker.start();
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QString::fromUtf8(kPageClients) + QStringLiteral(R"PY(
+count = int(sys.argv[2])
+connections = ask_pages(port, count, b'WINID=1&CMD=Page')
+print('SENT', flush=True)
+whole, busy, other = pages_answered(connections, lambda head, body: b'<pre>' + b'p' * 1048576 + b'</pre>' in body)
+print('ANSWERED', whole + busy == count, 'OTHER', other)
+print('BUSY', busy)
+)PY"),
+                            {QString::number(port), QString::number(count)}));
+    QVERIFY2(waitOnProgress([&] { return clients.output().contains("SENT") || clients.finished(); },
+                            [&] { return std::make_pair(clients.errors().size(), calls.size()); }),
+             clients.errors().constData());
+    nextReply = "owner's";
+    const HttpReply owner = curl({"--max-time", "60", "--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY2(clients.waitFinished(), clients.errors().constData());
+    ticker.stop();
+    QVERIFY(owner.body.contains("<pre>owner's</pre>"));
+    const QList<QByteArray> lines = clients.lines();
+    QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"SENT", "ANSWERED True OTHER 0"}));
+    if (count <= QMHTTPServerSocket::MaxWaitingTurns)
+        QCOMPARE(lines.value(2), QByteArray("BUSY 0"));
+    QVERIFY2(mostBetweenTicks <= 2 * QMHTTPServerSocket::PageBytesPerPass,
+             qPrintable(QStringLiteral("%1 KiB written between two ticks, %2 ticks").arg(mostBetweenTicks / 1024).arg(ticks)));
+}
+
+void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRead()
+{
+    // Two clients ask for a page (a read, which takes the bytes it shows) and wait for their
+    // turns; while the first one's runs, the second resets its connection. Its read is not
+    // run: the bytes would reach no one. The first gets its page.
+    pageReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'p');
+    QTemporaryDir dir;
+    const QString sent = dir.filePath(QStringLiteral("sent"));
+    const QString reset = dir.filePath(QStringLiteral("reset"));
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    beforeReply = [&] {
+        if (calls.last().windowId != 1)
+            return;
+        QFile(reset).open(QIODevice::WriteOnly);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(gone) && waited.elapsed() < kProgressStallMs)
+            QThread::msleep(5);
+    };
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os, struct
+sent, reset, gone = sys.argv[2], sys.argv[3], sys.argv[4]
+def ask(window):
+    s = socket.create_connection(('127.0.0.1', port), timeout=20)
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=%d&CMD=Page' % window)
+    return s
+first, second = ask(1), ask(2)
+open(sent, 'w').close()
+while not os.path.exists(reset):
+    time.sleep(0.01)
+there = ':%04X' % second.getsockname()[1]
+second.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+second.close()
+# Until the server's end of it is reset too.
+while any(l.split()[1].endswith(':%04X' % port) and l.split()[2].endswith(there) for l in open('/proc/net/tcp').readlines()[1:]):
+    time.sleep(0.01)
+open(gone, 'w').close()
+out, end = read_to_end(first)
+head, _, body = out.partition(b'\r\n\r\n')
+print('FIRST', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'p' * 1048576 + b'</pre>' in body, end)
+)PY"),
+                            {QString::number(port), sent, reset, gone}));
+    // Both are taken in one pass, after both have sent their requests.
+    QElapsedTimer held;
+    held.start();
+    while (!QFile::exists(sent) && !clients.finished() && held.elapsed() < kProgressStallMs)
+        QThread::msleep(5);
+    QVERIFY2(QFile::exists(sent), clients.errors().constData());
+    QVERIFY2(clients.waitFinished(), clients.errors().constData());
+    QCOMPARE(clients.lines(), QList<QByteArray>{"FIRST True clean"});
+    QVERIFY(drainEventLoop());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].windowId, 1);
+}
+
+void tst_HTTPServer::requestsWaitingForTheirTurnAreBounded()
+{
+    // While one read's command runs (the event loop's connections and posted events go on,
+    // its timers, which serve the turns, do not), more reads come, each with DATA of a
+    // megabyte: they wait for their turn until their DATA together would pass
+    // MaxWaitingTurnBytes, and the next one is told at once that the server is busy. Once
+    // the command ends, every one that waited gets its page.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("running"));
+    const QString release = dir.filePath(QStringLiteral("release"));
+    beforeReply = [&] {
+        if (calls.last().windowId != 1)
+            return;
+        QFile(running).open(QIODevice::WriteOnly);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(release) && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers, 10);
+            QThread::msleep(1);
+        }
+    };
+    pageReply = "page";
+    const QByteArray prefix = "WINID=2&CMD=Page&DATA=";
+    const qsizetype data = HTTPRequestReader::MaxBodyBytes - prefix.size();
+    const QList<QByteArray> lines = python(R"PY(
+import os
+running, release, data, fitting = sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+def ask(form):
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form)
+    return s
+first = ask(b'WINID=1&CMD=Page')
+while not os.path.exists(running):
+    time.sleep(0.01)
+waiting = [ask(b'WINID=2&CMD=Page&DATA=' + b'x' * data) for i in range(fitting)]
+out, end = read_to_end(ask(b'WINID=2&CMD=Page&DATA=' + b'x' * data))
+print('ONE MORE', out.split(b'\r\n')[0].decode(), end)
+open(release, 'w').close()
+for s in [first] + waiting:
+    out, end = read_to_end(s)
+    print('WAITED', out.split(b'\r\n')[0].decode(), b'<pre>page</pre>' in out, end)
+)PY",
+                                           {running, release, QString::number(data),
+                                            QString::number(QMHTTPServerSocket::MaxWaitingTurnBytes / data)});
+    QList<QByteArray> expected{"ONE MORE HTTP/1.1 503 Service Unavailable clean"};
+    for (qsizetype i = 0; i <= QMHTTPServerSocket::MaxWaitingTurnBytes / data; ++i)
+        expected << "WAITED HTTP/1.1 200 OK True clean";
+    QCOMPARE(lines, expected);
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()

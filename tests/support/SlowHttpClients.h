@@ -15,12 +15,15 @@
 // python3; arguments: port, kind, count, stop file. `count` clients of one kind:
 //  - half: each sends half a request, and connects again at once when the server drops it;
 //  - held: each sends half a request, and no more;
+//  - silent: each connects and sends nothing;
 //  - stalled: each POSTs the command "Page" (whose reply should be larger than a socket
 //    buffer), takes 2000 bytes of the page and then reads no more;
 //  - slow: each POSTs "Page" and takes its page a byte a second.
 // Prints READY once every client is in place (a dot on standard error for each), and goes on
 // until the stop file exists. Then the slow ones read the rest of their pages and it prints
-// "WHOLE <pages whole, their length as announced, then the end> of <count>".
+// "WHOLE <pages whole, their length as announced, then the end> of <count>"; of the silent
+// ones it prints "CLOSED <how many the server closed> the oldest <whether those are the
+// first that connected>".
 inline constexpr const char* kSlowHttpClients = R"PY(
 import os, select, socket, sys, time
 port, kind, count, stop = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4]
@@ -41,6 +44,8 @@ clients = []
 for i in range(count):
     if kind in ('half', 'held'):
         clients.append(half())
+    elif kind == 'silent':
+        clients.append(socket.create_connection(('127.0.0.1', port), timeout=20))
     elif kind == 'stalled':
         s = answered()
         part = b''
@@ -80,6 +85,19 @@ while not os.path.exists(stop):
             last = time.time()
             for c in clients:
                 c[1] += c[0].recv(1)
+if kind == 'silent':
+    closed = []
+    for i, s in enumerate(clients):
+        s.setblocking(False)
+        try:
+            gone = s.recv(100) == b''
+        except BlockingIOError:
+            gone = False
+        except OSError:
+            gone = True
+        if gone:
+            closed.append(i)
+    print('CLOSED', len(closed), 'the oldest', closed == list(range(len(closed))), flush=True)
 whole = 0
 for c in clients:
     if kind == 'slow':
@@ -98,6 +116,52 @@ for c in clients:
     c.close()
 if kind == 'slow':
     print('WHOLE', whole, 'of', count, flush=True)
+)PY";
+
+// python3 functions for many clients asking at once: ask_pages(port, count, form) POSTs the
+// form on `count` connections of their own, one after another, and gives them;
+// pages_answered(connections, whole) reads each to its end and gives (whole, busy, other):
+// the answers whole(head, body) accepts, those refused with 503, and the rest (with those
+// still unanswered when none has moved for 120 s).
+inline constexpr const char* kPageClients = R"PY(
+import selectors, socket
+def ask_pages(port, count, form):
+    out = []
+    for i in range(count):
+        s = socket.create_connection(('127.0.0.1', port), timeout=60)
+        s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form)
+        s.setblocking(False)
+        out.append(s)
+    return out
+def pages_answered(connections, whole):
+    sel = selectors.DefaultSelector()
+    for s in connections:
+        sel.register(s, selectors.EVENT_READ, [b''])
+    pages = busy = other = 0
+    left = len(connections)
+    while left:
+        events = sel.select(timeout=120)
+        if not events:
+            break
+        for key, _ in events:
+            try:
+                c = key.fileobj.recv(1 << 20)
+            except OSError:
+                c = b''
+            if c:
+                key.data[0] += c
+                continue
+            sel.unregister(key.fileobj)
+            key.fileobj.close()
+            left -= 1
+            head, _, body = key.data[0].partition(b'\r\n\r\n')
+            if head.startswith(b'HTTP/1.1 503'):
+                busy += 1
+            elif b'Content-Length: %d' % len(body) in head and whole(head, body):
+                pages += 1
+            else:
+                other += 1
+    return pages, busy, other + left
 )PY";
 
 // The descriptors this process has open.

@@ -1,0 +1,237 @@
+// HTTP commands that wait beside quick ones, from python clients and curl on 127.0.0.1: with
+// every place of the HTTP server running a command that waits (Connect to a port that never
+// answers, SendBreak at 1 baud, SendTextFile of a file that reports size 0 and holds more
+// than may be sent), and half requests and slow readers beside them, this account's quick
+// command is answered, and the clients that ask for more such commands are told at once
+// that the server is busy.
+#include "ClientProcess.h"
+#include "FakeSerialBackend.h"
+#include "RemoteCommand.h"
+#include "SilentPort.h"
+#include "SlowHttpClients.h"
+#include "TcpPeer.h"
+#include "TestApp.h"
+#include "TestMain.h"
+#include "TestProgress.h"
+#include "TestTerminal.h"
+#include "app/App.h"
+#include "automation/ScriptEngine.h"
+#include "connection/DataConnection.h"
+#include "remote/HTTPCommandDispatcher.h"
+#include "remote/QMHTTPServerSocket.h"
+#include "remote/RemoteServers.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ConnectionSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// python3; arguments: port, command, window IDs (comma-separated), DATA, count, go file,
+// stop file. The first 16 clients (one for each place) ask for the command, each on the
+// window of its number, and ask again as soon as they are answered (after 0.1 s when told
+// busy). Once the go file exists the others ask once each; when all of them are answered it
+// prints "TOLD BUSY <answered 503> of <how many>". It goes on until the stop file exists.
+const char* const kWaitingClients = R"PY(
+import os, selectors, socket, sys, time
+port, command, windows, data = int(sys.argv[1]), sys.argv[2], sys.argv[3].split(','), sys.argv[4]
+count, go, stop = int(sys.argv[5]), sys.argv[6], sys.argv[7]
+places = 16
+sel = selectors.DefaultSelector()
+def ask(i, renew):
+    body = ('WINID=%s&CMD=%s&DATA=%s' % (windows[i % len(windows)], command, data)).encode()
+    s = socket.create_connection(('127.0.0.1', port), timeout=20)
+    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    s.setblocking(False)
+    sel.register(s, selectors.EVENT_READ, [i, renew, b''])
+for i in range(min(count, places)):
+    ask(i, True)
+later, asked, pending, busy = [], False, 0, 0
+while not os.path.exists(stop):
+    if not asked and os.path.exists(go):
+        asked = True
+        for i in range(places, count):
+            ask(i, False)
+        pending = count - places
+        if pending <= 0:
+            print('TOLD BUSY 0 of 0', flush=True)
+    now = time.time()
+    for t, i in [x for x in later if x[0] <= now]:
+        later.remove((t, i))
+        ask(i, True)
+    for key, _ in sel.select(timeout=0.05):
+        i, renew, got = key.data
+        try:
+            c = key.fileobj.recv(65536)
+        except BlockingIOError:
+            continue
+        except OSError:
+            c = b''
+        if c:
+            key.data[2] += c
+            continue
+        sel.unregister(key.fileobj)
+        key.fileobj.close()
+        refused = got.startswith(b'HTTP/1.1 503')
+        if renew:
+            if refused:
+                later.append((time.time() + 0.1, i))
+            else:
+                ask(i, True)
+        else:
+            pending -= 1
+            busy += refused
+            if pending == 0:
+                print('TOLD BUSY', busy, 'of', count - places, flush=True)
+)PY";
+
+}  // namespace
+
+class tst_HttpWaits : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void quickCommandsPassCommandsThatWait_data();
+    void quickCommandsPassCommandsThatWait();
+
+private:
+    static App* app() { return App::instance(); }
+    static ScriptEngine& engine() { return *app()->mScriptEngine; }
+    static QMHTTPServerSocket* http() { return app()->mRemoteServers->mHTTPSocket; }
+    // A new window on a serial port in memory, open, at `baud`.
+    static qint64 serialWindow(int baud);
+
+    QList<int> m_runningAtOwner;  // commands running as each of this account's commands ran
+};
+
+void tst_HttpWaits::initTestCase()
+{
+    app()->Event_Open();
+    QVERIFY(app()->mScriptEngine);
+    app()->Pref_SkipSave = true;
+    TestApp::closeTerminals();  // the window opened at start-up
+    TestTerminal::forgetFirstInstance();
+}
+
+void tst_HttpWaits::init()
+{
+    TestSeams::reset();
+    m_runningAtOwner.clear();
+    QVERIFY(TestApp::startRemoteServers(freeLocalPort(), freeLocalPort()));
+    // The application's own dispatcher, and the number of commands running whenever this
+    // account's command (WindowCount) runs.
+    auto dispatcher = std::make_shared<HTTPCommandDispatcher>(engine());
+    QMHTTPServerSocket* server = http();
+    server->setCommandHandler([this, dispatcher, server](QString command, qint64 id, QList<QByteArray> args) {
+        if (command == u"WindowCount")
+            m_runningAtOwner << server->commandsRunning();
+        return dispatcher->HTTPSocketCommandReceived(std::move(command), id, std::move(args));
+    });
+}
+
+void tst_HttpWaits::cleanup()
+{
+    TestApp::closeTerminals();
+    TestApp::stopRemoteServers();
+    QVERIFY2(TestSeams::prompter()->messages().isEmpty(), "a scripted window shows no message");
+}
+
+qint64 tst_HttpWaits::serialWindow(int baud)
+{
+    const qint64 id = engine().NewWindow();
+    TerminalControl* t = TestTerminal::withId(id);
+    if (!t)
+        return -1;
+    t->connection()->setSerialBackend(std::make_unique<FakeSerialBackend>());
+    t->settings<ConnectionSettings>().PortName = QStringLiteral("/dev/null");
+    TestTerminal::connection(t).BaudRates = {baud};
+    t->settings<ConnectionSettings>().BaudRate = baud;
+    t->connectPort();
+    return t->portOpen() ? id : -1;
+}
+
+void tst_HttpWaits::quickCommandsPassCommandsThatWait_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("count");
+    // Never answered within the connection's time-out of an hour: one window each.
+    QTest::newRow("Connect, 16") << "Connect" << 16;
+    QTest::newRow("Connect, 600") << "Connect" << 600;
+    // A break at 1 baud lasts 12 s; the command waits for its end, 10 s at most.
+    QTest::newRow("SendBreak, 16") << "SendBreak" << 16;
+    QTest::newRow("SendBreak, 600") << "SendBreak" << 600;
+    // Read in pieces between events until it is found too large; the files of one window
+    // wait for each other.
+    QTest::newRow("SendTextFile, 16") << "SendTextFile" << 16;
+    QTest::newRow("SendTextFile, 600") << "SendTextFile" << 600;
+}
+
+void tst_HttpWaits::quickCommandsPassCommandsThatWait()
+{
+    QFETCH(QString, command);
+    QFETCH(int, count);
+    const int places = QMHTTPServerSocket::MaxConnections;
+    QStringList windows;
+    QString data;
+    SilentPort silent;
+    if (command == u"Connect") {
+        QVERIFY(silent.isValid());
+        for (int i = 0; i < places; ++i) {
+            const qint64 id = engine().NewWindow();
+            TerminalControl* t = TestTerminal::withId(id);
+            QVERIFY(t);
+            t->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(silent.port());
+            t->settings<ConnectionSettings>().ConnectionTimeout = 3600;
+            windows << QString::number(id);
+        }
+    } else {
+        const qint64 id = serialWindow(command == u"SendBreak" ? 1 : 9600);
+        QVERIFY(id >= 0);
+        windows << QString::number(id);
+        if (command == u"SendTextFile")
+            data = QStringLiteral("/proc/self/pagemap");
+    }
+    const QString port = QString::number(app()->Pref_HTTPSocketPort);
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    ClientProcess half, slow;
+    QVERIFY(half.python(QString::fromUtf8(kSlowHttpClients), {port, "half", QString::number(places), stop}));
+    QVERIFY(slow.python(QString::fromUtf8(kSlowHttpClients), {port, "slow", QString::number(places), stop}));
+    for (ClientProcess* c : {&half, &slow})
+        QVERIFY2(waitOnProgress([&] { return c->output().contains("READY") || c->finished(); },
+                                [&] { return c->errors().size(); }),
+                 c->errors().constData());
+    ClientProcess waiting;
+    QVERIFY(waiting.python(QString::fromUtf8(kWaitingClients),
+                           {port, command, windows.join(u','), data, QString::number(count), go, stop}));
+    // Every place runs one of the commands.
+    QVERIFY2(waitOnProgress([&] { return http()->commandsRunning() == places || waiting.finished(); },
+                            [&] { return http()->commandsRunning(); }),
+             waiting.errors().constData());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY2(waitOnProgress([&] { return waiting.output().contains("TOLD BUSY") || waiting.finished(); },
+                            [&] { return waiting.output().size(); }),
+             waiting.errors().constData());
+    const QByteArray others = QByteArray::number(std::max(count - places, 0));
+    QCOMPARE(waiting.lines().value(0), "TOLD BUSY " + others + " of " + others);
+    // This account asks until its command has run while every place ran one that waits (the
+    // commands that end, SendBreak's and SendTextFile's, are asked for again at once).
+    const QByteArray windowCount = QByteArray::number(engine().WindowCount());
+    for (int i = 0; i < 20 && m_runningAtOwner.value(m_runningAtOwner.size() - 1) != places + 1; ++i) {
+        RemoteCommand owner;
+        QVERIFY(owner.start("http", "WindowCount", -1, {}));
+        QCOMPARE(owner.answer(), windowCount);
+    }
+    QCOMPARE(m_runningAtOwner.value(m_runningAtOwner.size() - 1), places + 1);  // its own too
+    QFile(stop).open(QIODevice::WriteOnly);
+    for (ClientProcess* c : {&waiting, &half, &slow})
+        QVERIFY2(c->waitFinished(), c->errors().constData());
+}
+
+QUILLMAR_TEST_MAIN(tst_HttpWaits)
+#include "tst_httpwaits.moc"
