@@ -24,7 +24,7 @@
 #pragma once
 
 #include "terminal/receive/ReceiveStages.h"
-#include "terminal/transmit/PeerStall.h"
+#include "terminal/transmit/PeerPace.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QByteArray>
@@ -90,7 +90,8 @@ public:
     void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
 
     // Everything the window sends: wrapped by the automatic macros (unless raw), else
-    // queued by send(); then forwarded.
+    // queued by send(); then forwarded. Data to wrap while the connection cannot send
+    // (closed, or a server still waiting for its client) is dropped, as send() drops it.
     void submit(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     // Queues `data` (or writes it at once, see above); startNow starts the task in this
     // call, otherwise it starts from the event loop.
@@ -137,14 +138,17 @@ public:
     // abort of the macros stops them as Cancel stops the queue's.
     void dropWrappedTextFiles();
 
-    // How long a close waits for a send whose peer takes nothing (see peerStalled).
-    static constexpr qint64 kPeerStallMs = 10000;
-    // Asked at each tick while the send's progress window is up: true once the peer has
-    // taken nothing for kPeerStallMs (on `nowUs`'s clock) while the send waited on it (bytes
-    // held in the driver's or socket's queue or by the system for the peer, a flow halt, an
-    // awaited echo). A send that moves, however slowly, or waits on its own pacing, never
-    // stalls.
-    bool peerStalled(qint64 nowUs);
+    // The longest a close that nobody can be asked about waits for a send (see letGoBy).
+    static constexpr qint64 kCloseWaitMs = 10000;
+    // A close waits for the send whose progress window is up until `dueUs` (the program's
+    // clock) at the most: the send is let go (abandon) once that time has come, or sooner, once
+    // the rest of it cannot go by then at the pace the peer has taken bytes over the last
+    // kCloseWaitMs. The pace counts what the peer's system acknowledged (a serial driver: what
+    // it sent). The queue looks at the send on a timer of its own, whatever runs meanwhile (a
+    // question asked from the window's own timer included).
+    void letGoBy(qint64 dueUs);
+    // How many times the queue has looked at a peer's pace.
+    quint64 peerLooks() const { return m_peerLooks; }
     // Ends the send at once and lets go of the rest: the run, its progress window and
     // everything queued or being read.
     void abandon();
@@ -197,6 +201,8 @@ private:
     // one), closed once none is and no run is to take it over; its Cancel lets go of the queue.
     void showReading();
     void endReading();
+    // The look at the peer's pace while a send's progress window is up (letGoBy).
+    void watchPeer();
     bool readingCancelled() const;
 
     std::unique_ptr<TransmitHost> m_owned;
@@ -212,5 +218,8 @@ private:
     QTimer* m_breakEnd = nullptr;
     std::deque<std::shared_ptr<TextFile>> m_textFiles;  // handed in, not yet sent
     std::shared_ptr<SendProgress> m_readProgress;        // the window shown while files are read
-    PeerStall m_stall{kPeerStallMs * 1000};
+    PeerPace m_pace{kCloseWaitMs * 1000};
+    QTimer* m_paceWatch = nullptr;
+    qint64 m_letGoByUs = -1;  // a close waits for the send until then; -1: none waits
+    quint64 m_peerLooks = 0;
 };

@@ -302,12 +302,11 @@ private:
     // A close that nobody can be asked about (automation, a quit without questions) and that
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.
-    // A send's progress window holds it only while the send's peer takes some of it: once it
-    // has taken nothing for TransmitQueue::kPeerStallMs the send is let go (giveUpStalledSend,
-    // which looks at the send at each tick of the connection timer).
+    // A send's progress window holds it for TransmitQueue::kCloseWaitMs at the most, less
+    // when the rest of the send cannot go in that time at its peer's pace
+    // (TransmitQueue::letGoBy); then the send is let go and its window closes.
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
-    void giveUpStalledSend();
 
     TerminalSettings m_settings;
 
