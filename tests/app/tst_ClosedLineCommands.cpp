@@ -236,7 +236,8 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     // Nothing waits for a later connection: nothing queued, no macro run waiting (the NULL
     // device's ends at once), nothing of a refused file being read, nothing left to send.
     if (!canSend) {
-        QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000),
+                 "a macro run waits for a later connection");
         QCOMPARE(TestTerminal::transmitQueue(w)->state().TxBuffer.size(), qint64(0));
         QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
     }

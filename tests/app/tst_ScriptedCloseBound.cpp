@@ -220,22 +220,24 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows_da
         const char* line;
         int perSecond;
         bool paceKnown;
+        bool alsoWithQuestion;  // the question shows with each way the close ends
     };
     const Peer peers[] = {
-        {"4 KB buffer, 1 KB a second", "tcp 4 KB", 1024, false},
-        {"64 KB buffer, 1 KB a second", "tcp 64 KB", 1024, false},
-        {"4 KB buffer, 1 KB a second long before the close", "tcp 4 KB", 1024, true},
-        {"64 KB buffer, nothing taken", "tcp 64 KB", 0, false},
-        {"64 KB buffer, nothing taken long before the close", "tcp 64 KB", 0, true},
-        {"64 KB buffer, all it gets", "tcp 64 KB", -1, false},
-        {"pty, 1 KB a second", "pty", 1024, false},
+        {"4 KB buffer, 1 KB a second", "tcp 4 KB", 1024, false, true},
+        {"64 KB buffer, 1 KB a second", "tcp 64 KB", 1024, false, false},
+        {"4 KB buffer, 1 KB a second long before the close", "tcp 4 KB", 1024, true, false},
+        {"64 KB buffer, nothing taken", "tcp 64 KB", 0, false, false},
+        {"64 KB buffer, nothing taken long before the close", "tcp 64 KB", 0, true, true},
+        {"64 KB buffer, all it gets", "tcp 64 KB", -1, false, true},
+        {"pty, 1 KB a second", "pty", 1024, false, false},
     };
     for (const char* close : {"Quit", "CloseWindow"})
         for (const char* channel : {"packet", "http"})
             for (const Peer& peer : peers)
                 for (bool question : {false, true})
-                    QTest::addRow("%s, %s, peer %s%s", close, channel, peer.name, question ? ", a question over the window" : "")
-                        << close << channel << peer.line << peer.perSecond << peer.paceKnown << question;
+                    if (!question || peer.alsoWithQuestion)
+                        QTest::addRow("%s, %s, peer %s%s", close, channel, peer.name, question ? ", a question over the window" : "")
+                            << close << channel << peer.line << peer.perSecond << peer.paceKnown << question;
 }
 
 void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
@@ -281,10 +283,11 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     const auto sending = [&] { return w && queue->state().mWinSendProgress; };  // its progress window is up
     QVERIFY(QTest::qWaitFor(sending, 10000));
     const auto closed = [&] { return !w || !w->isVisible(); };
+    bool gaveUp = false;  // the test's: the close did not come
     if (question) {
         // It stays on screen until the window has gone.
         TestSeams::prompter()->answerButton(QStringLiteral("Start capture and use default"));
-        TestSeams::prompter()->whileAsking({}, closed, 600000);
+        TestSeams::prompter()->whileAsking({}, [&] { return closed() || gaveUp; }, 600000);
     }
 
     // The program's clock moves only with the test, two seconds a step, and the peer takes
@@ -297,7 +300,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     qint64 closeAskedUs = -1;
     quint64 seenLooks = 0;
     int steps = 0;
-    bool triggerSent = false, closeHeld = false, gaveUp = false;
+    bool triggerSent = false, closeHeld = false;
     RemoteCommand closing;
     const auto step = [&] {
         if (perSecond > 0)
@@ -363,7 +366,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     driver.start();
     if (quit) {
         // The application quits from its own event loop; a quit that never comes is ended by the driver.
-        QCOMPARE(runEventLoop(90000), 0);
+        QCOMPARE(runEventLoop(kProgressStallMs), 0);
         // The quit the last window's close posted ends no later event loop of the test.
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     } else {
