@@ -262,12 +262,6 @@ void TransmitQueue::kill()
     m_sender.mWinSendProgress = nullptr;
 }
 
-void TransmitQueue::letGoBy(qint64 dueUs)
-{
-    if (m_letGoByUs < 0 || dueUs < m_letGoByUs)
-        m_letGoByUs = dueUs;
-}
-
 void TransmitQueue::watchPeer()
 {
     const DataConnection* port = m_line.port();
@@ -285,7 +279,8 @@ void TransmitQueue::watchPeer()
     // What the send still has to hand to the system; what the system holds goes on after a
     // close by itself.
     const qint64 rest = std::max<qint64>(m_state.BytesLeftToSend, 0) + m_state.TxBuffer.size() + queued;
-    if (m_letGoByUs >= 0 && m_pace.outlasts(now, m_letGoByUs, rest))
+    const qint64 dueUs = m_host.closeWaitsUntilUs();
+    if (dueUs >= 0 && m_pace.outlasts(now, dueUs, rest))
         abandon();
 }
 

@@ -63,6 +63,10 @@ public:
     // A text file that cannot be sent, reported over the window (unless a script runs).
     virtual void reportSendFileError(const QString& explanation) = 0;
     virtual QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) = 0;
+    // While a close that nobody can be asked about waits for the send (its progress window
+    // holds the close): until when it waits at the most, on the program's clock
+    // (TransmitQueue::kCloseWaitMs after it was asked); -1 while no close waits.
+    virtual qint64 closeWaitsUntilUs() const { return -1; }
 };
 
 // The parts a queue works with.
@@ -138,15 +142,14 @@ public:
     // abort of the macros stops them as Cancel stops the queue's.
     void dropWrappedTextFiles();
 
-    // The longest a close that nobody can be asked about waits for a send (see letGoBy).
+    // The longest a close that nobody can be asked about waits for a send. While the send's
+    // progress window is up the queue looks at it on a timer of its own, whatever runs
+    // meanwhile (a question asked from the window's own timer included); with such a close
+    // waiting (TransmitHost::closeWaitsUntilUs) it lets the send go (abandon) once the time the
+    // close waits until has come, or sooner, once the rest cannot go by then at the pace the
+    // peer has taken bytes over the last kCloseWaitMs. The pace counts what the peer's system
+    // acknowledged (a serial driver: what it sent).
     static constexpr qint64 kCloseWaitMs = 10000;
-    // A close waits for the send whose progress window is up until `dueUs` (the program's
-    // clock) at the most: the send is let go (abandon) once that time has come, or sooner, once
-    // the rest of it cannot go by then at the pace the peer has taken bytes over the last
-    // kCloseWaitMs. The pace counts what the peer's system acknowledged (a serial driver: what
-    // it sent). The queue looks at the send on a timer of its own, whatever runs meanwhile (a
-    // question asked from the window's own timer included).
-    void letGoBy(qint64 dueUs);
     // How many times the queue has looked at a peer's pace.
     quint64 peerLooks() const { return m_peerLooks; }
     // Ends the send at once and lets go of the rest: the run, its progress window and
@@ -201,7 +204,7 @@ private:
     // one), closed once none is and no run is to take it over; its Cancel lets go of the queue.
     void showReading();
     void endReading();
-    // The look at the peer's pace while a send's progress window is up (letGoBy).
+    // The look at the peer's pace while a send's progress window is up (kCloseWaitMs).
     void watchPeer();
     bool readingCancelled() const;
 
@@ -220,6 +223,5 @@ private:
     std::shared_ptr<SendProgress> m_readProgress;        // the window shown while files are read
     PeerPace m_pace{kCloseWaitMs * 1000};
     QTimer* m_paceWatch = nullptr;
-    qint64 m_letGoByUs = -1;  // a close waits for the send until then; -1: none waits
     quint64 m_peerLooks = 0;
 };

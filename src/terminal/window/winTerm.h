@@ -250,6 +250,9 @@ public:
     void Event_Open();
     bool Event_CancelClose(bool appQuitting);  // true keeps the window open
     void Event_Close();
+    // While a close that nobody can be asked about waits (closeWhenFree): until when it waits
+    // for the send at the most, on the program's clock; -1 while none waits.
+    qint64 closeWaitsUntilUs() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -303,8 +306,8 @@ private:
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.
     // A send's progress window holds it for TransmitQueue::kCloseWaitMs at the most, less
-    // when the rest of the send cannot go in that time at its peer's pace
-    // (TransmitQueue::letGoBy); then the send is let go and its window closes.
+    // when the rest of the send cannot go in that time at its peer's pace (the queue looks,
+    // told closeWaitsUntilUs); then the send is let go and its window closes.
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
 
@@ -364,4 +367,5 @@ private:
     bool m_closingForQuit = false;
     enum class PendingClose { None, Close, Quit };
     PendingClose m_pendingClose = PendingClose::None;
+    qint64 m_closeAskedUs = 0;  // when the pending close was asked (the program's clock)
 };

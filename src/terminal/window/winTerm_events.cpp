@@ -184,10 +184,15 @@ void winTerm::closeWhenFree(bool appQuitting)
         m_pendingClose = appQuitting ? PendingClose::Quit : PendingClose::Close;
     if (waiting)
         return;
+    // A send waits its bound from now (closeWaitsUntilUs); once let go its progress window closes.
+    m_closeAskedUs = seams().clock().microseconds();
     if (CurrentModalWindow)
         new DialogGoneWatcher(CurrentModalWindow, this, [this] { retryPendingClose(); });
-    // The send waits its bound from now; once let go its progress window closes.
-    m_transmitQueue->letGoBy(seams().clock().microseconds() + TransmitQueue::kCloseWaitMs * 1000);
+}
+
+qint64 winTerm::closeWaitsUntilUs() const
+{
+    return m_pendingClose == PendingClose::None ? -1 : m_closeAskedUs + TransmitQueue::kCloseWaitMs * 1000;
 }
 
 void winTerm::retryPendingClose()
