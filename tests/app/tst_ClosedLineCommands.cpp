@@ -86,19 +86,46 @@ void tst_ClosedLineCommands::cleanup()
 
 namespace {
 
-// What has come at the master end of a pty, read without waiting.
-void readMaster(int fd, QByteArray& into)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        into.append(buffer, got);
+// What a window may reach: a listener it connects to as a TCP client, the client of its TCP
+// server (made by connectClient), the other end of a pty at its serial port (made by makePty).
+struct Peers {
+    std::unique_ptr<TcpPeer> listener = TcpPeer::listen();
+    std::unique_ptr<TcpPeer> client;
+    std::optional<PtyPair> pty;
+    QByteArray atPty;
+    const quint16 serverPort = freeLocalPort();
+
+    QString tcpPort() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(listener->port()); }
+    QString serverPortName() const { return QStringLiteral("TCPSERVER:%1").arg(serverPort); }
+    bool makePty()
+    {
+        pty.emplace(PtyPair::Direct);
+        return pty->isValid() && ::fcntl(pty->masterFd(), F_SETFL, ::fcntl(pty->masterFd(), F_GETFL) | O_NONBLOCK) == 0;
     }
-}
+    // A client of the window's server, once the window has taken it.
+    bool connectClient(TerminalControl* w)
+    {
+        client = TcpPeer::connectTo(serverPort);
+        return client->waitForConnection()
+               && QTest::qWaitFor([&] { return !TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000);
+    }
+    TcpPeer& tcp() { return client ? *client : *listener; }
+    // What has come so far (at a pty's master end: read without waiting).
+    QByteArray received()
+    {
+        if (!pty)
+            return tcp().received();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(pty->masterFd(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return atPty;
+            atPty.append(buffer, got);
+        }
+    }
+};
 
 }  // namespace
 
@@ -137,23 +164,14 @@ void tst_ClosedLineCommands::answeredAsItGoes()
         w->settings<TransmitSettings>().TxMacros = {QStringLiteral("[\tpre")};
         w->settings<TransmitSettings>().AutoPrefixMacro = QStringLiteral("pre");
     }
-    // The peer: a listener the window connects to, the client of the window's server, or the
-    // other end of a pty.
-    std::unique_ptr<TcpPeer> listener = TcpPeer::listen();
-    std::unique_ptr<TcpPeer> client;
-    std::optional<PtyPair> pty;
-    QByteArray atPty;
-    const quint16 serverPort = freeLocalPort();
-    const QString tcp = QStringLiteral("TCP:127.0.0.1:%1").arg(listener->port());
+    Peers peers;
     if (line == "listening") {
-        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCPSERVER:%1").arg(serverPort)));
+        QVERIFY(engine().SetParameter(id, "Port", peers.serverPortName()));
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
         QVERIFY(w->portOpen());
     } else if (line == "serial closed") {
-        pty.emplace(PtyPair::Direct);
-        QVERIFY(pty->isValid());
-        ::fcntl(pty->masterFd(), F_SETFL, ::fcntl(pty->masterFd(), F_GETFL) | O_NONBLOCK);
-        QVERIFY(engine().SetParameter(id, "Port", pty->pathA()));
+        QVERIFY(peers.makePty());
+        QVERIFY(engine().SetParameter(id, "Port", peers.pty->pathA()));
     } else if (toNull) {
         QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("NULL")));
         if (line == "NULL open") {
@@ -161,19 +179,12 @@ void tst_ClosedLineCommands::answeredAsItGoes()
             QVERIFY(w->portOpen());
         }
     } else {
-        QVERIFY(engine().SetParameter(id, "Port", tcp));
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
         if (line == "open") {
             QVERIFY(QCoro::waitFor(engine().Connect(id)));
-            QVERIFY(listener->waitForConnection());
+            QVERIFY(peers.listener->waitForConnection());
         }
     }
-    const auto received = [&]() -> QByteArray {
-        if (pty) {
-            readMaster(pty->masterFd(), atPty);
-            return atPty;
-        }
-        return client ? client->received() : listener->received();
-    };
 
     // The command and what it hands the window.
     const QString tenBytes = m_dir->filePath("ten.txt");
@@ -222,10 +233,10 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     if (transfer && canSend) {
         // The transfer runs over the open line: a receiver's "C" draws the file's header, or
         // the receiver asks for one.
-        listener->send("C");
+        peers.tcp().send("C");
         const QByteArray first = name == "SendFiles" ? QByteArray("\x01\x00\xff", 3) : QByteArray("C");
-        QVERIFY2(waitOnProgress([&] { return received().startsWith(first); }, [&] { return received().size(); }),
-                 received().toHex().constData());
+        QVERIFY2(waitOnProgress([&] { return peers.received().startsWith(first); }, [&] { return peers.received().size(); }),
+                 peers.received().toHex().constData());
         QCOMPARE(engine().FileTransferStatus(id) < 0, true);
         QCOMPARE(engine().FileTransferStatus(id) != -1, true);
         return;
@@ -246,25 +257,23 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     // Connected later: the peer gets what went, and from then on only what is sent then.
     if (line == "closed" || line == "serial closed") {
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
-        if (!pty)
-            QVERIFY(listener->waitForConnection());
+        if (!peers.pty)
+            QVERIFY(peers.listener->waitForConnection());
     } else if (line == "listening") {
-        client = TcpPeer::connectTo(serverPort);
-        QVERIFY(client->waitForConnection());
-        QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
+        QVERIFY(peers.connectClient(w));
     } else if (toNull) {
         engine().Disconnect(id);
-        QVERIFY(engine().SetParameter(id, "Port", tcp));
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
-        QVERIFY(listener->waitForConnection());
+        QVERIFY(peers.listener->waitForConnection());
     }
     if (transfer)
-        (client ? client : listener)->send("C");  // as a receiver asks for the file: nothing of it may answer
+        peers.tcp().send("C");  // as a receiver asks for the file: nothing of it may answer
     const QByteArray marker = macros ? "[!" : "!";
     engine().Write(id, "!");
-    QVERIFY2(waitOnProgress([&] { return received().endsWith(marker); }, [&] { return received().size(); }),
-             received().right(40).constData());
-    QCOMPARE(received().chopped(marker.size()), canSend ? data : QByteArray());
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith(marker); }, [&] { return peers.received().size(); }),
+             peers.received().right(40).constData());
+    QCOMPARE(peers.received().chopped(marker.size()), canSend ? data : QByteArray());
 }
 
 void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection_data()
@@ -287,45 +296,29 @@ void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
     // The prefix holds the data back: the connection goes meanwhile.
     w->settings<TransmitSettings>().TxMacros = {QStringLiteral("<delay 600>[\tpre")};
     w->settings<TransmitSettings>().AutoPrefixMacro = QStringLiteral("pre");
-    std::unique_ptr<TcpPeer> listener = TcpPeer::listen();
-    std::unique_ptr<TcpPeer> client;
-    std::optional<PtyPair> pty;
-    QByteArray atPty;
-    const quint16 serverPort = freeLocalPort();
+    Peers peers;
     const auto connectPeer = [&] {
-        if (server) {
-            client = TcpPeer::connectTo(serverPort);
-            return client->waitForConnection()
-                   && QTest::qWaitFor([&] { return !TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000);
-        }
-        return QCoro::waitFor(engine().Connect(id)) && (pty || listener->waitForConnection());
+        if (server)
+            return peers.connectClient(w);
+        return QCoro::waitFor(engine().Connect(id)) && (peers.pty || peers.listener->waitForConnection());
     };
     if (server) {
-        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCPSERVER:%1").arg(serverPort)));
+        QVERIFY(engine().SetParameter(id, "Port", peers.serverPortName()));
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
     } else if (line.startsWith("serial")) {
-        pty.emplace(PtyPair::Direct);
-        QVERIFY(pty->isValid());
-        ::fcntl(pty->masterFd(), F_SETFL, ::fcntl(pty->masterFd(), F_GETFL) | O_NONBLOCK);
-        QVERIFY(engine().SetParameter(id, "Port", pty->pathA()));
+        QVERIFY(peers.makePty());
+        QVERIFY(engine().SetParameter(id, "Port", peers.pty->pathA()));
     } else {
-        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(listener->port())));
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
     }
     QVERIFY(connectPeer());
-    const auto received = [&]() -> QByteArray {
-        if (pty) {
-            readMaster(pty->masterFd(), atPty);
-            return atPty;
-        }
-        return client ? client->received() : listener->received();
-    };
 
     RemoteCommand remote;
     QVERIFY(remote.start(channel, "Write", id, {"w1"}));
     QCOMPARE(remote.answer(), QByteArray());
     QVERIFY(TestTerminal::macroRunner(w)->running());  // in its delay
     if (server) {
-        client->closeConnection();
+        peers.client->closeConnection();
         QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
     } else {
         engine().Disconnect(id);
@@ -336,9 +329,10 @@ void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
     w->settings<TransmitSettings>().AutoPrefixMacro.clear();
     QVERIFY(connectPeer());
     engine().Write(id, "!");
-    QVERIFY2(waitOnProgress([&] { return received().endsWith("!"); }, [&] { return received().size(); }), received().constData());
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith("!"); }, [&] { return peers.received().size(); }),
+             peers.received().constData());
     QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000), "the wrapped data still waits");
-    QCOMPARE(received(), QByteArray("!"));
+    QCOMPARE(peers.received(), QByteArray("!"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ClosedLineCommands)

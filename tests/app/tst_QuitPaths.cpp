@@ -47,8 +47,6 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    // Runs the application's event loop until it quits (0) or the time is up (3).
-    static int runEventLoop(int timeoutMs);
     // A window connected to the peer and sending it `data` paced, its progress window bound.
     TerminalControl* startPacedSend(const QByteArray& data);
     // The entries of the session the run has built so far (the quits of earlier tests too).
@@ -85,15 +83,6 @@ void tst_QuitPaths::cleanup()
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
 
-int tst_QuitPaths::runEventLoop(int timeoutMs)
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
-    guard.start(timeoutMs);
-    return QCoreApplication::exec();
-}
-
 TerminalControl* tst_QuitPaths::startPacedSend(const QByteArray& data)
 {
     m_peer = TcpPeer::listen();
@@ -124,7 +113,7 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
             QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
     });
     poll.start(10);
-    QCOMPARE(runEventLoop(10000), 7);
+    QCOMPARE(TestApp::runEventLoop(10000), 7);
     QCOMPARE(TestSeams::prompter()->questions().size(), 1);
     QVERIFY(w && w->isVisible());
 }
@@ -137,7 +126,7 @@ void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
     const int kept = sessionEntries();
     TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));
     QTimer::singleShot(0, other->widget(), [other] { TestTerminal::menuItem(other, "FileQuit")->trigger(); });
-    QCOMPARE(runEventLoop(10000), 0);
+    QCOMPARE(TestApp::runEventLoop(10000), 0);
 
     QCOMPARE(TestSeams::prompter()->questions(),
              QStringList{QStringLiteral("message: Do you want to save the changes to the settings before closing?")});
@@ -169,7 +158,7 @@ void tst_QuitPaths::quitWaitsForAPacedSend()
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
     engine().Quit();
-    QCOMPARE(runEventLoop(15000), 0);
+    QCOMPARE(TestApp::runEventLoop(15000), 0);
     QVERIFY(m_peer->waitForBytes(data.size(), 1000));
     QCOMPARE(m_peer->received(), data);
     QVERIFY(!w || !w->isVisible());

@@ -158,8 +158,6 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    // Runs the application's event loop until it quits (0) or is ended with a code.
-    static int runEventLoop(int timeoutMs);
     // The entries of the session the run has built so far (the quits of earlier rows too).
     static int sessionEntries() { return App::instance()->mSessionStore->Count(); }
     qint64 m_id = -1;
@@ -196,15 +194,6 @@ void tst_ScriptedCloseBound::cleanup()
     App::instance()->SuppressDialogs = false;
     TestApp::stopRemoteServers();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
-}
-
-int tst_ScriptedCloseBound::runEventLoop(int timeoutMs)
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
-    guard.start(timeoutMs);
-    return QCoreApplication::exec();
 }
 
 void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows_data()
@@ -366,7 +355,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     driver.start();
     if (quit) {
         // The application quits from its own event loop; a quit that never comes is ended by the driver.
-        QCOMPARE(runEventLoop(kProgressStallMs), 0);
+        QCOMPARE(TestApp::runEventLoop(kProgressStallMs), 0);
         // The quit the last window's close posted ends no later event loop of the test.
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     } else {
