@@ -1,14 +1,18 @@
 // Every automation command that sends, from a python client of the packet socket and from
-// curl over HTTP, on a window whose connection is closed, is a TCP server still waiting for
-// its client, or is open, with a real TCP peer on 127.0.0.1: what the command answers and
-// what the peer receives, also once the window is connected later. A command that answers
-// says whether its data goes: a text file handed in while nothing can be sent is refused
-// (False) and nothing of it is read, queued or sent later. The write commands answer
-// nothing; their data goes nowhere while nothing can be sent, except that data the
-// automatic macros wrap waits, as any macro does, for the connection to open. A transfer is
-// answered by its files and fails at once on a line that cannot carry it (status -1), and
-// nothing of it goes over a later connection.
+// curl over HTTP, on a window that cannot send (a TCP client or a serial port that is
+// closed, a TCP server still waiting for its client, the NULL device closed), on a window
+// whose NULL device is open, and on one open to a real TCP peer on 127.0.0.1: what the
+// command answers and what a peer receives once the window is connected later (the TCP
+// peer, a pty at the serial port's other end). A command that answers says whether its data
+// goes: a text file handed in while nothing can be sent is refused (False) and nothing of it
+// is read, queued or sent later. The write commands answer nothing; their data goes nowhere
+// while nothing can be sent, also data the automatic macros wrap: nothing waits for a later
+// connection. A transfer is answered by its files and fails at once on a line that cannot
+// carry it (status -1), and nothing of it goes over a later connection. Data the automatic
+// macros wrap that is on its way when the connection closes (the user's disconnect, or a
+// server's client that leaves) goes with it too.
 #include "PseudoFiles.h"
+#include "PtyPair.h"
 #include "RemoteCommand.h"
 #include "TcpPeer.h"
 #include "TestApp.h"
@@ -24,11 +28,15 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/TransmitSettings.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 class tst_ClosedLineCommands : public QObject {
     Q_OBJECT
@@ -38,6 +46,8 @@ private slots:
     void cleanup();
     void answeredAsItGoes_data();
     void answeredAsItGoes();
+    void wrappedDataGoesWithItsConnection_data();
+    void wrappedDataGoesWithItsConnection();
 
 private:
     static App* app() { return App::instance(); }
@@ -74,16 +84,66 @@ void tst_ClosedLineCommands::cleanup()
     QVERIFY2(TestSeams::prompter()->messages().isEmpty(), "a scripted window shows no message");
 }
 
+namespace {
+
+// What a window may reach: a listener it connects to as a TCP client, the client of its TCP
+// server (made by connectClient), the other end of a pty at its serial port (made by makePty).
+struct Peers {
+    std::unique_ptr<TcpPeer> listener = TcpPeer::listen();
+    std::unique_ptr<TcpPeer> client;
+    std::optional<PtyPair> pty;
+    QByteArray atPty;
+    const quint16 serverPort = freeLocalPort();
+
+    QString tcpPort() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(listener->port()); }
+    QString serverPortName() const { return QStringLiteral("TCPSERVER:%1").arg(serverPort); }
+    bool makePty()
+    {
+        pty.emplace(PtyPair::Direct);
+        return pty->isValid() && ::fcntl(pty->masterFd(), F_SETFL, ::fcntl(pty->masterFd(), F_GETFL) | O_NONBLOCK) == 0;
+    }
+    // A client of the window's server, once the window has taken it.
+    bool connectClient(TerminalControl* w)
+    {
+        client = TcpPeer::connectTo(serverPort);
+        return client->waitForConnection()
+               && QTest::qWaitFor([&] { return !TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000);
+    }
+    TcpPeer& tcp() { return client ? *client : *listener; }
+    // What has come so far (at a pty's master end: read without waiting).
+    QByteArray received()
+    {
+        if (!pty)
+            return tcp().received();
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(pty->masterFd(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return atPty;
+            atPty.append(buffer, got);
+        }
+    }
+};
+
+}  // namespace
+
 void tst_ClosedLineCommands::answeredAsItGoes_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("line");
-    for (const char* command : {"Write", "WriteLine", "WriteHex", "Write, macros", "SendTextFile", "SendTextFile, empty",
-                                "SendTextFile, no true size", "SendTextFile, macros", "SendFiles", "ReceiveFiles"})
+    for (const char* command : {"Write", "WriteLine", "WriteHex", "Write, macros", "WriteLine, macros", "WriteHex, macros",
+                                "SendTextFile", "SendTextFile, empty", "SendTextFile, no true size", "SendTextFile, macros",
+                                "SendFiles", "ReceiveFiles"})
         for (const char* channel : {"packet", "http"})
-            for (const char* line : {"closed", "listening", "open"})
+            for (const char* line : {"closed", "listening", "serial closed", "NULL closed", "NULL open", "open"}) {
+                // A transfer over the NULL device waits for a receiver that never answers.
+                if (QByteArray(command).endsWith("Files") && QByteArray(line).startsWith("NULL"))
+                    continue;
                 QTest::addRow("%s, %s, %s", command, channel, line) << command << channel << line;
+            }
 }
 
 void tst_ClosedLineCommands::answeredAsItGoes()
@@ -94,6 +154,7 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     const bool macros = command.endsWith(", macros");
     const bool transfer = command == "SendFiles" || command == "ReceiveFiles";
     const bool canSend = line == "open";
+    const bool toNull = line.startsWith("NULL");
 
     const qint64 id = engine().NewWindow();
     TerminalControl* w = TestTerminal::withId(id);
@@ -103,22 +164,27 @@ void tst_ClosedLineCommands::answeredAsItGoes()
         w->settings<TransmitSettings>().TxMacros = {QStringLiteral("[\tpre")};
         w->settings<TransmitSettings>().AutoPrefixMacro = QStringLiteral("pre");
     }
-    // The peer: a listener the window connects to, or the client of the window's server.
-    std::unique_ptr<TcpPeer> listener = TcpPeer::listen();
-    std::unique_ptr<TcpPeer> client;
-    const quint16 serverPort = freeLocalPort();
+    Peers peers;
     if (line == "listening") {
-        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCPSERVER:%1").arg(serverPort)));
+        QVERIFY(engine().SetParameter(id, "Port", peers.serverPortName()));
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
         QVERIFY(w->portOpen());
+    } else if (line == "serial closed") {
+        QVERIFY(peers.makePty());
+        QVERIFY(engine().SetParameter(id, "Port", peers.pty->pathA()));
+    } else if (toNull) {
+        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("NULL")));
+        if (line == "NULL open") {
+            QVERIFY(QCoro::waitFor(engine().Connect(id)));
+            QVERIFY(w->portOpen());
+        }
     } else {
-        QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(listener->port())));
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
         if (line == "open") {
             QVERIFY(QCoro::waitFor(engine().Connect(id)));
-            QVERIFY(listener->waitForConnection());
+            QVERIFY(peers.listener->waitForConnection());
         }
     }
-    const auto peer = [&]() -> TcpPeer& { return client ? *client : *listener; };
 
     // The command and what it hands the window.
     const QString tenBytes = m_dir->filePath("ten.txt");
@@ -157,7 +223,7 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     QVERIFY(remote.start(channel, name, id, words));
     const QByteArray answer = remote.answer();
     if (name == "SendTextFile")
-        QCOMPARE(answer, QByteArray(canSend ? "True" : "False"));
+        QCOMPARE(answer, QByteArray(canSend || line == "NULL open" ? "True" : "False"));
     else if (transfer)
         QCOMPARE(answer, QByteArray("True"));  // every path named a file (or a folder to receive into)
     else
@@ -167,10 +233,10 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     if (transfer && canSend) {
         // The transfer runs over the open line: a receiver's "C" draws the file's header, or
         // the receiver asks for one.
-        peer().send("C");
+        peers.tcp().send("C");
         const QByteArray first = name == "SendFiles" ? QByteArray("\x01\x00\xff", 3) : QByteArray("C");
-        QVERIFY2(waitOnProgress([&] { return peer().received().startsWith(first); }, [&] { return peer().received().size(); }),
-                 peer().received().toHex().constData());
+        QVERIFY2(waitOnProgress([&] { return peers.received().startsWith(first); }, [&] { return peers.received().size(); }),
+                 peers.received().toHex().constData());
         QCOMPARE(engine().FileTransferStatus(id) < 0, true);
         QCOMPARE(engine().FileTransferStatus(id) != -1, true);
         return;
@@ -178,29 +244,95 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     // The transfer has failed and told its end (a scripted window's end shows nothing).
     if (transfer)
         QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(id) == -1 && !w->scripted(); }, 10000));
-    // Nothing was queued for later, and nothing of a refused file is being read.
-    if (!canSend && !macros)
+    // Nothing waits for a later connection: nothing queued, no macro run waiting (the NULL
+    // device's ends at once), nothing of a refused file being read, nothing left to send.
+    if (!canSend) {
+        QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000),
+                 "a macro run waits for a later connection");
         QCOMPARE(TestTerminal::transmitQueue(w)->state().TxBuffer.size(), qint64(0));
+        QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
+    }
     QCOMPARE(TestFiles::readOffset(m_environ->path()), qint64(-1));
 
     // Connected later: the peer gets what went, and from then on only what is sent then.
-    if (line == "closed") {
+    if (line == "closed" || line == "serial closed") {
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
-        QVERIFY(listener->waitForConnection());
+        if (!peers.pty)
+            QVERIFY(peers.listener->waitForConnection());
     } else if (line == "listening") {
-        client = TcpPeer::connectTo(serverPort);
-        QVERIFY(client->waitForConnection());
-        QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
+        QVERIFY(peers.connectClient(w));
+    } else if (toNull) {
+        engine().Disconnect(id);
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
+        QVERIFY(QCoro::waitFor(engine().Connect(id)));
+        QVERIFY(peers.listener->waitForConnection());
     }
     if (transfer)
-        peer().send("C");  // as a receiver asks for the file: nothing of it may answer
+        peers.tcp().send("C");  // as a receiver asks for the file: nothing of it may answer
     const QByteArray marker = macros ? "[!" : "!";
     engine().Write(id, "!");
-    QVERIFY2(waitOnProgress([&] { return peer().received().endsWith(marker); }, [&] { return peer().received().size(); }),
-             peer().received().right(40).constData());
-    // What goes: everything once the line can send; a macro's text once the line opens.
-    const bool goes = canSend || (macros && name == "Write" && line == "closed");
-    QCOMPARE(peer().received().chopped(marker.size()), goes ? data : QByteArray());
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith(marker); }, [&] { return peers.received().size(); }),
+             peers.received().right(40).constData());
+    QCOMPARE(peers.received().chopped(marker.size()), canSend ? data : QByteArray());
+}
+
+void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("line");
+    for (const char* channel : {"packet", "http"})
+        for (const char* line : {"TCP client disconnected", "serial disconnected", "TCP server's client leaves"})
+            QTest::addRow("%s, %s", channel, line) << channel << line;
+}
+
+void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, line);
+    const bool server = line.startsWith("TCP server");
+    const qint64 id = engine().NewWindow();
+    TerminalControl* w = TestTerminal::withId(id);
+    QVERIFY(w);
+    // The prefix holds the data back: the connection goes meanwhile.
+    w->settings<TransmitSettings>().TxMacros = {QStringLiteral("<delay 600>[\tpre")};
+    w->settings<TransmitSettings>().AutoPrefixMacro = QStringLiteral("pre");
+    Peers peers;
+    const auto connectPeer = [&] {
+        if (server)
+            return peers.connectClient(w);
+        return QCoro::waitFor(engine().Connect(id)) && (peers.pty || peers.listener->waitForConnection());
+    };
+    if (server) {
+        QVERIFY(engine().SetParameter(id, "Port", peers.serverPortName()));
+        QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    } else if (line.startsWith("serial")) {
+        QVERIFY(peers.makePty());
+        QVERIFY(engine().SetParameter(id, "Port", peers.pty->pathA()));
+    } else {
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
+    }
+    QVERIFY(connectPeer());
+
+    RemoteCommand remote;
+    QVERIFY(remote.start(channel, "Write", id, {"w1"}));
+    QCOMPARE(remote.answer(), QByteArray());
+    QVERIFY(TestTerminal::macroRunner(w)->running());  // in its delay
+    if (server) {
+        peers.client->closeConnection();
+        QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
+    } else {
+        engine().Disconnect(id);
+    }
+
+    // The next peer gets only what is sent from then on: the wrapped data that was on its way
+    // has ended with the connection it was sent on.
+    w->settings<TransmitSettings>().AutoPrefixMacro.clear();
+    QVERIFY(connectPeer());
+    engine().Write(id, "!");
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith("!"); }, [&] { return peers.received().size(); }),
+             peers.received().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000), "the wrapped data still waits");
+    QCOMPARE(peers.received(), QByteArray("!"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ClosedLineCommands)

@@ -28,6 +28,7 @@
 #include "dialogs/DialogTerminal.h"
 #include "files/SendFile.h"
 #include "filetransfer/FileTransfer.h"
+#include "filetransfer/multiModem.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/TransmitSettings.h"

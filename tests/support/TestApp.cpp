@@ -6,6 +6,7 @@
 #include "remote/Remote_Socket.h"
 #include "terminal/control/TerminalControl.h"
 
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -54,6 +55,15 @@ void TestApp::closeTerminals()
     a.SuppressDialogs = suppressed;
 }
 QTimer* TestApp::quitTimer() { return app().mQuitTimer; }
+
+int TestApp::runEventLoop(int timeoutMs)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(timeoutMs);
+    return QCoreApplication::exec();
+}
 QPointer<QWidget>& TestApp::firstInstance() { return app().FirstInstance; }
 Seams& TestApp::seams() { return app().seams(); }
 bool TestApp::crashed() { return app().crashed(); }

@@ -43,6 +43,9 @@ public:
     // Every terminal window gone at once, nothing asked.
     static void closeTerminals();
     static QTimer* quitTimer();
+    // Runs the application's event loop until the application quits (0), something exits it
+    // with another code, or the time is up (3).
+    static int runEventLoop(int timeoutMs);
     static QPointer<QWidget>& firstInstance();
     static Seams& seams();
     static bool crashed();

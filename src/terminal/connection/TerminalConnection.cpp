@@ -421,6 +421,8 @@ void TerminalConnection::processError()
         }
     } else if (transport && transport->reopensAfterError()) {
         m_host->drainReceived();
+        // What was handed in for the client that left goes with it, not to the next one.
+        m_host->dropTransmit(false);
         port->Connect();  // a server listens again; it never closes on an error
         return;
     } else if (transport && settings().AutoReconnect && transport->peerLost(code)) {

@@ -146,8 +146,14 @@ void MacroRunner::startRecord(const QString& record)
 
 void MacroRunner::start(const SendData& macro, const QString& label)
 {
+    startRun(macro, label, false);
+}
+
+void MacroRunner::startRun(const SendData& macro, const QString& label, bool wrapped)
+{
     if (m_task.isRunning())
         return;
+    m_runIsWrapped = wrapped;
     m_task.Data = macro;
     m_task.Label = label;
     m_task.Run();
@@ -163,7 +169,7 @@ void MacroRunner::startOrQueue(const SendData& macro, const QString& label)
     if (m_task.isRunning() || !m_task.Queued.isEmpty())
         m_task.Queued.append({macro, label});
     else
-        start(macro, label);
+        startRun(macro, label, true);
 }
 
 void MacroRunner::startQueued()
@@ -171,7 +177,7 @@ void MacroRunner::startQueued()
     if (m_task.isRunning() || m_task.Queued.isEmpty())
         return;
     const QPair<SendData, QString> next = m_task.Queued.takeFirst();
-    start(next.first, next.second);
+    startRun(next.first, next.second, true);
 }
 
 bool MacroRunner::running() const
@@ -186,17 +192,14 @@ void MacroRunner::abort()
     stopRun();
 }
 
-void MacroRunner::dropFiles()
+void MacroRunner::dropWrapped()
 {
-    m_task.Queued.removeIf([](const QPair<SendData, QString>& queued) { return queued.first.hasFiles(); });
-    if (!m_task.isRunning() || !m_task.Data.hasFiles())
+    // Only wrapped data waits its turn.
+    m_task.Queued.clear();
+    if (!m_task.isRunning() || !m_runIsWrapped)
         return;
     stopRun();
-    // What waited behind it runs next, paused until the connection opens again.
-    QTimer::singleShot(0, this, [this] {
-        emit stateChanged();
-        startQueued();
-    });
+    QTimer::singleShot(0, this, [this] { emit stateChanged(); });
 }
 
 void MacroRunner::stopRun()

@@ -7,8 +7,8 @@
 // are disabled then); data that the automatic prefix and postfix macros wrap while one runs
 // waits in the macro task's Queued list and runs next, in order. Aborting drops the queue too,
 // and the text files still being read that would join it.
-// A closed connection pauses a macro until it opens again, but a file in one goes with the
-// connection it was sent on, as the queue's files do (dropFiles).
+// A closed connection pauses a macro until it opens again, but data the automatic macros
+// wrap goes with the connection it was sent on, as the queue's data does (dropWrapped).
 #pragma once
 
 #include "terminal/transmit/SendData.h"
@@ -37,12 +37,13 @@ public:
     void start(const SendData& macro, const QString& label);
     // The same for a macro record of the settings ("text<TAB>label").
     void startRecord(const QString& record);
-    // Starts it, or queues it behind the running (or queued) macros.
+    // Starts data the automatic macros wrap, or queues it behind the running (or queued)
+    // macros.
     void startOrQueue(const SendData& macro, const QString& label);
     void abort();
-    // The connection closed: a macro that sends a file (data the automatic macros wrap) ends,
-    // and one waiting its turn is dropped; the rest wait for the connection to open again.
-    void dropFiles();
+    // The connection closed: data the automatic macros wrap ends and what waits its turn is
+    // dropped; another macro waits for the connection to open again.
+    void dropWrapped();
     bool running() const;
     // The macro task the runner runs in.
     TransmitThread& task() { return m_task; }
@@ -56,6 +57,7 @@ signals:
     void stateChanged();
 
 private:
+    void startRun(const SendData& macro, const QString& label, bool wrapped);
     void startQueued();
     // Ends the running macro: at once while it is paused, else at its next step.
     void stopRun();
@@ -64,4 +66,5 @@ private:
     TransmitQueue& m_queue;
     TransmitThread& m_task;
     ModemLines& m_lines;
+    bool m_runIsWrapped = false;  // the running macro is data the automatic macros wrap
 };

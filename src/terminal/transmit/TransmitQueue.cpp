@@ -2,6 +2,8 @@
 
 #include "connection/DataConnection.h"
 #include "connection/transport/Transport.h"
+#include "platform/Clock.h"
+#include "platform/Seams.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -35,6 +37,8 @@ constexpr qint64 kSocketQueueBytes = 64 * 1024;
 // enough that the system always has data, little enough that a cancel stops soon.
 constexpr qint64 kStreamHighWater = 512 * 1024;
 constexpr qsizetype kStreamSlice = 256 * 1024;
+// How often the pace of a send's peer is looked at while the send's progress window is up.
+constexpr int kPaceWatchMs = 100;
 // How long a stream or drain wait for written bytes lasts before it looks again.
 constexpr int kWrittenWaitMs = 20;
 // A byte-wise run writes its progress record at most this often (and for its last byte).
@@ -86,6 +90,9 @@ TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, const TransmitW
       m_forwarding(wiring.forwarding),
       m_app(wiring.app)
 {
+    m_paceWatch = new QTimer(this);
+    m_paceWatch->setInterval(kPaceWatchMs);
+    connect(m_paceWatch, &QTimer::timeout, this, &TransmitQueue::watchPeer);
 }
 
 double TransmitQueue::symbolTimeUs() const
@@ -119,6 +126,10 @@ void TransmitQueue::submit(const SendData& data, bool localEchoAllowed, bool sta
     if (!raw && m_macros) {
         const TransmitSettings& txs = m_host.transmitSettings();
         if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, txs.AutoPrefixMacro, txs.AutoPostfixMacro, txs.TxMacros)) {
+            // What cannot go now goes nowhere, as data sent without the macros: nothing waits
+            // for a later connection, which may be another peer's.
+            if (!lineCanSend())
+                return;
             m_state.SuppressProgress = suppressProgress;
             // Data wrapped while a macro runs waits for its turn instead of being dropped.
             m_macros->startOrQueue(run->macro, run->label);
@@ -236,8 +247,11 @@ void TransmitQueue::start()
     }
     m_state.SuppressProgress = false;
     m_state.TxBuffer.clear();
-    m_stall.reset();
     m_sender.Run();
+    if (m_sender.mWinSendProgress && !m_paceWatch->isActive()) {
+        m_pace.reset();
+        m_paceWatch->start();
+    }
 }
 
 void TransmitQueue::kill()
@@ -248,21 +262,31 @@ void TransmitQueue::kill()
     m_sender.mWinSendProgress = nullptr;
 }
 
-bool TransmitQueue::peerStalled(qint64 nowUs)
+void TransmitQueue::watchPeer()
 {
     const DataConnection* port = m_line.port();
-    if (!port)
-        return false;
-    // A socket's own send queue counts as not taken until the peer acknowledges it: a peer
-    // that reads slowly keeps taking some even where the program's queue does not move.
-    const qint64 held = port->TXBytesLeftToSend() + port->transport().heldBySystem();
-    const qint64 taken = qint64(m_line.ByteCountTX) - held;
-    const bool waiting = held > 0 || m_line.flowHalted() || m_state.WaitingForRemoteEcho;
-    return m_stall.look(nowUs, taken, waiting);
+    if (!port || !m_sender.isRunning() || !m_state.mWinSendProgress) {
+        m_paceWatch->stop();
+        return;
+    }
+    const qint64 now = seams().clock().microseconds();
+    // A socket's own queue and what the system holds for the peer are not taken until the
+    // peer acknowledges them: a peer that reads slowly takes some even where the program's
+    // queue does not move.
+    const qint64 queued = port->TXBytesLeftToSend();
+    m_pace.look(now, qint64(m_line.ByteCountTX) - queued - port->transport().heldBySystem());
+    ++m_peerLooks;
+    // What the send still has to hand to the system; what the system holds goes on after a
+    // close by itself.
+    const qint64 rest = std::max<qint64>(m_state.BytesLeftToSend, 0) + m_state.TxBuffer.size() + queued;
+    const qint64 dueUs = m_host.closeWaitsUntilUs();
+    if (dueUs >= 0 && m_pace.outlasts(now, dueUs, rest))
+        abandon();
 }
 
 void TransmitQueue::abandon()
 {
+    m_paceWatch->stop();
     m_sender.Cancel = true;
     dropQueued();
     kill();

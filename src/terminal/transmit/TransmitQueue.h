@@ -24,7 +24,7 @@
 #pragma once
 
 #include "terminal/receive/ReceiveStages.h"
-#include "terminal/transmit/PeerStall.h"
+#include "terminal/transmit/PeerPace.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QByteArray>
@@ -63,6 +63,10 @@ public:
     // A text file that cannot be sent, reported over the window (unless a script runs).
     virtual void reportSendFileError(const QString& explanation) = 0;
     virtual QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) = 0;
+    // While a close that nobody can be asked about waits for the send (its progress window
+    // holds the close): until when it waits at the most, on the program's clock
+    // (TransmitQueue::kCloseWaitMs after it was asked); -1 while no close waits.
+    virtual qint64 closeWaitsUntilUs() const { return -1; }
 };
 
 // The parts a queue works with.
@@ -90,7 +94,8 @@ public:
     void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
 
     // Everything the window sends: wrapped by the automatic macros (unless raw), else
-    // queued by send(); then forwarded.
+    // queued by send(); then forwarded. Data to wrap while the connection cannot send
+    // (closed, or a server still waiting for its client) is dropped, as send() drops it.
     void submit(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     // Queues `data` (or writes it at once, see above); startNow starts the task in this
     // call, otherwise it starts from the event loop.
@@ -137,14 +142,16 @@ public:
     // abort of the macros stops them as Cancel stops the queue's.
     void dropWrappedTextFiles();
 
-    // How long a close waits for a send whose peer takes nothing (see peerStalled).
-    static constexpr qint64 kPeerStallMs = 10000;
-    // Asked at each tick while the send's progress window is up: true once the peer has
-    // taken nothing for kPeerStallMs (on `nowUs`'s clock) while the send waited on it (bytes
-    // held in the driver's or socket's queue or by the system for the peer, a flow halt, an
-    // awaited echo). A send that moves, however slowly, or waits on its own pacing, never
-    // stalls.
-    bool peerStalled(qint64 nowUs);
+    // The longest a close that nobody can be asked about waits for a send. While the send's
+    // progress window is up the queue looks at it on a timer of its own, whatever runs
+    // meanwhile (a question asked from the window's own timer included); with such a close
+    // waiting (TransmitHost::closeWaitsUntilUs) it lets the send go (abandon) once the time the
+    // close waits until has come, or sooner, once the rest cannot go by then at the pace the
+    // peer has taken bytes over the last kCloseWaitMs. The pace counts what the peer's system
+    // acknowledged (a serial driver: what it sent).
+    static constexpr qint64 kCloseWaitMs = 10000;
+    // How many times the queue has looked at a peer's pace.
+    quint64 peerLooks() const { return m_peerLooks; }
     // Ends the send at once and lets go of the rest: the run, its progress window and
     // everything queued or being read.
     void abandon();
@@ -197,6 +204,8 @@ private:
     // one), closed once none is and no run is to take it over; its Cancel lets go of the queue.
     void showReading();
     void endReading();
+    // The look at the peer's pace while a send's progress window is up (kCloseWaitMs).
+    void watchPeer();
     bool readingCancelled() const;
 
     std::unique_ptr<TransmitHost> m_owned;
@@ -212,5 +221,7 @@ private:
     QTimer* m_breakEnd = nullptr;
     std::deque<std::shared_ptr<TextFile>> m_textFiles;  // handed in, not yet sent
     std::shared_ptr<SendProgress> m_readProgress;        // the window shown while files are read
-    PeerStall m_stall{kPeerStallMs * 1000};
+    PeerPace m_pace{kCloseWaitMs * 1000};
+    QTimer* m_paceWatch = nullptr;
+    quint64 m_peerLooks = 0;
 };

@@ -253,6 +253,9 @@ public:
     void Event_Open();
     bool Event_CancelClose(bool appQuitting);  // true keeps the window open
     void Event_Close();
+    // While a close that nobody can be asked about waits (closeWhenFree): until when it waits
+    // for the send at the most, on the program's clock; -1 while none waits.
+    qint64 closeWaitsUntilUs() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -305,12 +308,11 @@ private:
     // A close that nobody can be asked about (automation, a quit without questions) and that
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.
-    // A send's progress window holds it only while the send's peer takes some of it: once it
-    // has taken nothing for TransmitQueue::kPeerStallMs the send is let go (giveUpStalledSend,
-    // which looks at the send at each tick of the connection timer).
+    // A send's progress window holds it for TransmitQueue::kCloseWaitMs at the most, less
+    // when the rest of the send cannot go in that time at its peer's pace (the queue looks,
+    // told closeWaitsUntilUs); then the send is let go and its window closes.
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
-    void giveUpStalledSend();
 
     TerminalSettings m_settings;
 
@@ -368,4 +370,5 @@ private:
     bool m_closingForQuit = false;
     enum class PendingClose { None, Close, Quit };
     PendingClose m_pendingClose = PendingClose::None;
+    qint64 m_closeAskedUs = 0;  // when the pending close was asked (the program's clock)
 };

@@ -81,10 +81,10 @@ public:
     void dropTransmit(bool closedByError) override
     {
         // What was handed in to be sent goes with the connection it was sent on: queued
-        // data and text files (also those still read), files the automatic macros wrap,
+        // data and text files (also those still read), data the automatic macros wrap,
         // a transfer and the file it reads.
         m_w.transmitQueue()->dropQueued();
-        m_w.macroRunner()->dropFiles();
+        m_w.macroRunner()->dropWrapped();
         if (m_w.transferRunning())
             m_w.fileTransfer()->lineClosed();
         if (!closedByError) {

@@ -80,9 +80,9 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
     // A dialog bound to the window must hand the binding back before the window may go. The
     // send's progress window holds nothing of the user's: the user's close goes on to its
-    // questions and the send ends with the connection (a script's close waits for the send
-    // while its peer takes some of it: giveUpStalledSend). While it shows only files being
-    // read, nothing is sent yet, and no close waits for it.
+    // questions and the send ends with the connection (a script's close waits for the send,
+    // within a bound: closeWhenFree). While it shows only files being read, nothing is sent
+    // yet, and no close waits for it.
     const bool sendProgress = CurrentModalWindow == m_transmitQueue->state().mWinSendProgress;
     if (CurrentModalWindow && !(sendProgress && m_transmitQueue->readingOnly()) && (unattended || !sendProgress)) {
         if (unattended)
@@ -182,8 +182,17 @@ void winTerm::closeWhenFree(bool appQuitting)
     const bool waiting = m_pendingClose != PendingClose::None;
     if (appQuitting || m_pendingClose == PendingClose::None)
         m_pendingClose = appQuitting ? PendingClose::Quit : PendingClose::Close;
-    if (!waiting && CurrentModalWindow)
+    if (waiting)
+        return;
+    // A send waits its bound from now (closeWaitsUntilUs); once let go its progress window closes.
+    m_closeAskedUs = seams().clock().microseconds();
+    if (CurrentModalWindow)
         new DialogGoneWatcher(CurrentModalWindow, this, [this] { retryPendingClose(); });
+}
+
+qint64 winTerm::closeWaitsUntilUs() const
+{
+    return m_pendingClose == PendingClose::None ? -1 : m_closeAskedUs + TransmitQueue::kCloseWaitMs * 1000;
 }
 
 void winTerm::retryPendingClose()
@@ -211,18 +220,6 @@ void winTerm::retryPendingClose()
     closeWindow(false);
     if (self)
         ScriptIsRunning = scripted;
-}
-
-void winTerm::giveUpStalledSend()
-{
-    // Looked at all the while the send's progress window is up, so that a close counts the
-    // time from the peer's last take.
-    if (!CurrentModalWindow || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)
-        return;
-    const bool stalled = m_transmitQueue->peerStalled(seams().clock().microseconds());
-    // The rest is dropped; the progress window goes, and with it what held the close.
-    if (stalled && m_pendingClose != PendingClose::None)
-        m_transmitQueue->abandon();
 }
 
 void winTerm::Event_Close()

@@ -43,7 +43,6 @@ void winTerm::connectionTimerTick()
         return;
     m_indicators->showTransmitting(m_txThread && m_txThread->isRunning());
     m_views->redrawIfChanged();
-    giveUpStalledSend();
     // Queued data starts the transmit task shortly after the tick.
     if (!m_transmitQueue->state().TxBuffer.isEmpty())
         QTimer::singleShot(1, this, [this] { m_transmitQueue->start(); });

@@ -62,6 +62,7 @@ public:
             m_w.showOverTerminal(window, false);
         return window;
     }
+    qint64 closeWaitsUntilUs() const override { return m_w.closeWaitsUntilUs(); }
 
 private:
     winTerm& m_w;

@@ -5,7 +5,7 @@
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroShortcuts.h"
 #include "terminal/transmit/PasteData.h"
-#include "terminal/transmit/PeerStall.h"
+#include "terminal/transmit/PeerPace.h"
 #include "terminal/transmit/TxHistoryList.h"
 
 #include <QTest>
@@ -22,8 +22,8 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void labels();
-    void peerStall_data();
-    void peerStall();
+    void peerPace_data();
+    void peerPace();
 };
 
 void tst_TransmitTables::historyKeepsNewest32()
@@ -164,37 +164,42 @@ void tst_TransmitTables::labels()
     QCOMPARE(shortenedMacroLabel(long41), QString(20, 'a') + "..." + QString(20, 'z'));
 }
 
-void tst_TransmitTables::peerStall_data()
+void tst_TransmitTables::peerPace_data()
 {
-    // Looks one second apart: the bytes taken so far and whether the send waits on the peer.
-    // The answer of the last look, with a limit of three seconds.
+    // Looks one second apart, the first at 0: the bytes the peer has taken so far. Whether a
+    // rest of `rest` bytes outlasts the time `dueS` at the pace of the last three seconds, asked
+    // at the last look.
     QTest::addColumn<QList<qint64>>("taken");
-    QTest::addColumn<QList<bool>>("waiting");
-    QTest::addColumn<bool>("stalled");
-    QTest::newRow("nothing taken for the limit") << QList<qint64>{5, 5, 5, 5} << QList<bool>{true, true, true, true} << true;
-    QTest::newRow("just short of it") << QList<qint64>{5, 5, 5} << QList<bool>{true, true, true} << false;
-    QTest::newRow("some taken in between") << QList<qint64>{5, 5, 6, 6, 6} << QList<bool>{true, true, true, true, true}
-                                           << false;
-    QTest::newRow("the limit again after that") << QList<qint64>{5, 6, 6, 6, 6} << QList<bool>{true, true, true, true, true}
-                                                << true;
-    QTest::newRow("waiting on its own pacing") << QList<qint64>{5, 5, 5, 5} << QList<bool>{true, false, true, true} << false;
-    QTest::newRow("never waiting on the peer") << QList<qint64>{5, 5, 5, 5, 5} << QList<bool>{false, false, false, false, false}
-                                               << false;
+    QTest::addColumn<int>("dueS");
+    QTest::addColumn<qint64>("rest");
+    QTest::addColumn<bool>("outlasts");
+    QTest::newRow("pace not known yet") << QList<qint64>{0, 0, 0} << 10 << qint64(100) << false;
+    QTest::newRow("nothing taken over the span") << QList<qint64>{0, 0, 0, 0} << 10 << qint64(1) << true;
+    QTest::newRow("nothing taken of late") << QList<qint64>{0, 500, 900, 900, 900, 900} << 10 << qint64(1) << true;
+    QTest::newRow("the rest goes in time") << QList<qint64>{0, 100, 200, 300} << 10 << qint64(700) << false;
+    QTest::newRow("one byte more does not") << QList<qint64>{0, 100, 200, 300} << 10 << qint64(701) << true;
+    QTest::newRow("taken in bursts, the pace of the span")
+        << QList<qint64>{0, 0, 0, 3000, 3000, 3000, 6000} << 10 << qint64(4000) << false;
+    QTest::newRow("the time has come") << QList<qint64>{0, 100, 200, 300} << 3 << qint64(1) << true;
+    QTest::newRow("the time has come, nothing left") << QList<qint64>{0, 100, 200, 300} << 3 << qint64(0) << true;
+    QTest::newRow("nothing left before the time") << QList<qint64>{0, 0, 0, 0} << 10 << qint64(0) << false;
+    QTest::newRow("a count that went back starts afresh") << QList<qint64>{0, 100, 200, 300, 5} << 10 << qint64(1000000) << false;
 }
 
-void tst_TransmitTables::peerStall()
+void tst_TransmitTables::peerPace()
 {
     QFETCH(QList<qint64>, taken);
-    QFETCH(QList<bool>, waiting);
-    QFETCH(bool, stalled);
-    PeerStall stall(3'000'000);
-    bool answer = false;
+    QFETCH(int, dueS);
+    QFETCH(qint64, rest);
+    QFETCH(bool, outlasts);
+    PeerPace pace(3'000'000);
     for (qsizetype i = 0; i < taken.size(); ++i)
-        answer = stall.look(qint64(i) * 1'000'000, taken[i], waiting[i]);
-    QCOMPARE(answer, stalled);
-    // A reset starts afresh.
-    stall.reset();
-    QVERIFY(!stall.look(qint64(taken.size()) * 1'000'000, taken.last(), true));
+        pace.look(qint64(i) * 1'000'000, taken[i]);
+    const qint64 nowUs = qint64(taken.size() - 1) * 1'000'000;
+    QCOMPARE(pace.outlasts(nowUs, qint64(dueS) * 1'000'000, rest), outlasts);
+    // A reset forgets the pace: only the time counts then.
+    pace.reset();
+    QCOMPARE(pace.outlasts(nowUs, qint64(dueS) * 1'000'000, rest), nowUs >= qint64(dueS) * 1'000'000);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitTables)
