@@ -69,7 +69,7 @@ bool App::notify(QObject* receiver, QEvent* event)
         // them here, before any event filter could keep the event.
         if (receiver == this && PopupDeactivation::hold(event))
             return true;
-        const InputAnswers::Delivery answering(m_inputAnswers, event);
+        const InputAnswers::Delivery answering(m_inputAnswers, receiver, event);
         return m_keyOrder.notify(receiver, event, [this](QObject* r, QEvent* e) { return QApplication::notify(r, e); });
     } catch (...) {
         reportCurrentException();

@@ -59,9 +59,15 @@ bool blocks(const QWidget* modal, const QWidget* other)
     return false;
 }
 
+// The accessibility bridge's object on its bus, which takes a screen reader's calls.
+bool isScreenReaderCall(const QObject* receiver)
+{
+    return receiver && qstrcmp(receiver->metaObject()->className(), "AtSpiAdaptor") == 0;
+}
+
 }  // namespace
 
-InputAnswers::Delivery::Delivery(InputAnswers* answers, const QEvent* event)
+InputAnswers::Delivery::Delivery(InputAnswers* answers, const QObject* receiver, const QEvent* event)
 {
     if (!answers)
         return;
@@ -79,6 +85,12 @@ InputAnswers::Delivery::Delivery(InputAnswers* answers, const QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: break;
+    case QEvent::MetaCall:
+        // A screen reader's call (an item's action pressed, a control activated) reaches the
+        // accessibility bridge as a call from its bus.
+        if (!isScreenReaderCall(receiver))
+            return;
+        break;
     default: return;
     }
     answers->m_inputs.append(input);

@@ -1,8 +1,9 @@
 // InputAnswers: what the program does in answer to a user's key or click, whatever the
 // window manager does.
 //
-// App::notify delivers every event inside a Delivery. A key, a shortcut, a mouse button and
-// a context-menu request mark their delivery as an answer to the user; what runs inside it,
+// App::notify delivers every event inside a Delivery. A key, a shortcut, a mouse button, a
+// context-menu request and a screen reader's call (an item's action pressed) mark their
+// delivery as an answer to the user; what runs inside it,
 // in the same event loop (not in the loop of a dialog or menu it started, where other work
 // runs too), answers that input, and so does the code that goes on after such a loop, in
 // the same delivery, once the user's key or click in it ended it (a question answered). Work
@@ -28,7 +29,7 @@
 // gets the key.
 //
 //   installEventFilter(m_inputAnswers = new InputAnswers(this));       // App's constructor
-//   const InputAnswers::Delivery delivery(m_inputAnswers, event);       // App::notify
+//   const InputAnswers::Delivery delivery(m_inputAnswers, receiver, event);  // App::notify
 //   const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
 #pragma once
 
@@ -45,14 +46,14 @@ class InputAnswers final : public QObject {
 public:
     explicit InputAnswers(QObject* parent = nullptr) : QObject(parent) {}
 
-    // While it lasts, the event's delivery is an answer to the user when the event is one
-    // of the user's; nothing for other events.
     // Work the user asked for, outside the delivery of an input.
     struct UsersRequest {};
 
+    // While it lasts, the event's delivery is an answer to the user when the event is one
+    // of the user's (a key, a click, a screen reader's call); nothing for other events.
     class Delivery {
     public:
-        Delivery(InputAnswers* answers, const QEvent* event);
+        Delivery(InputAnswers* answers, const QObject* receiver, const QEvent* event);
         Delivery(InputAnswers* answers, UsersRequest);
         ~Delivery();
         Delivery(const Delivery&) = delete;
