@@ -80,6 +80,15 @@ qint64 TcpTransport::heldBySystem() const
     return queued;
 }
 
+qint64 TcpTransport::arrivingInSystem() const
+{
+    QTcpSocket* s = socket();
+    int queued = 0;
+    if (!s || s->socketDescriptor() < 0 || ::ioctl(int(s->socketDescriptor()), SIOCINQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
 QByteArray TcpTransport::read(qint64 count)
 {
     // A part of a full buffer leaves the socket unread until the buffer is emptied, when Qt

@@ -75,7 +75,7 @@ class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
     enum class Mode { Plain, Colours, Stamps, Keywords, Direct };
-    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
+    enum class Action { Trickle, Burst, LargeSend, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
 
 private slots:
     void initTestCase();
@@ -398,6 +398,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
                                                     {"direct append", Mode::Direct}};
     const QList<std::pair<const char*, Action>> actions{{"lines one by one", Action::Trickle},
                                                         {"a burst", Action::Burst},
+                                                        {"5,000 lines in one send", Action::LargeSend},
                                                         {"Find with a selection", Action::FindWithSelection},
                                                         {"Select All", Action::SelectAll},
                                                         {"the hex view and back", Action::SwitchView},
@@ -455,6 +456,15 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
     case Action::Burst:
         // More than half a window at once: 150 lines.
         act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
+        break;
+    case Action::LargeSend:
+        // Many times the buffer in one send (which TCP hands over in several pieces and the
+        // program reads in several), after a quiet moment longer than the display's pause
+        // after an update (the refresh interval, 100 ms), so nothing holds back a draw: one
+        // update, told once.
+        QVERIFY(heardAll());
+        QTest::qWait(3 * 100);
+        act("5,000 lines", [&] { QVERIFY(sendShown(lines(5000))); });
         break;
     case Action::FindWithSelection: {
         // A line near the top selected as a screen reader selects, then a flow, and during it
