@@ -3,7 +3,8 @@
 // peer on 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys
 // typed. For plain text, ANSI colours, time stamps, keyword colours and text appended as it
 // comes (direct append), each row in a program of its own, and for lines coming one by one
-// past the buffer's size, a burst of more than half a window, a Find during a flow with a
+// past the buffer's size, a burst of more than half a window, 5,000 lines in one send (which
+// TCP hands over in pieces and the program reads in several), a Find during a flow with a
 // selection made before it, Select All, lines that came while the hex view showed, wrapping
 // switched off and on (the other text area takes the text), lines in thousands of colours and
 // Page Up through them, Clear Data and the first lines after it, and Page Up and Page Down (as
@@ -61,11 +62,14 @@ QStringList wholeLines(const QString& text, int at, int size)
     return lines;
 }
 
+// The lines a text holds whole; an empty one (what is left of a line whose front the buffer
+// dropped up to its line end) tells nothing apart from another.
 QSet<QString> linesOf(const QString& text)
 {
     QSet<QString> lines;
     for (const QString& line : wholeLines(text, 0, int(text.size())))
-        lines.insert(line);
+        if (line != QLatin1String("\n"))
+            lines.insert(line);
     return lines;
 }
 
