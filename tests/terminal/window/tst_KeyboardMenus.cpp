@@ -366,9 +366,12 @@ void tst_KeyboardMenus::functionKeysReachNoPeer()
                 heard << name + QStringLiteral(" opened ") + opened;
             else if (menuKey && modifier == Qt::NoModifier && opened != QLatin1String("&File"))
                 heard << name + QStringLiteral(" opened ") + opened;
-            // The menu bar left for the view again.
-            if (QApplication::focusWidget() != shown)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // The next key from the view again (how the keyboard comes back from a menu is
+            // another test's matter).
+            if (QApplication::focusWidget() != shown) {
+                m_w->activateWindow();
+                shown->setFocus();
+            }
             QTRY_COMPARE(QApplication::focusWidget(), shown);
         }
     }
