@@ -177,6 +177,11 @@ qint64 DataConnection::RXBytesAvailable() const
     return m_current->bytesAvailable();
 }
 
+qint64 DataConnection::RXBytesArriving() const
+{
+    return m_current->arrivingInSystem();
+}
+
 qint64 DataConnection::TXBytesLeftToSend() const
 {
     return m_current->bytesToWrite();

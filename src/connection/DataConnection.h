@@ -87,6 +87,8 @@ public:
     void XmitWait();
     void LeaveDTROnClose() {}
     qint64 RXBytesAvailable() const;
+    // Bytes the system holds for the connection beyond RXBytesAvailable(): they come next.
+    qint64 RXBytesArriving() const;
     qint64 TXBytesLeftToSend() const;
 
     // ---- serial port (not redirected: always the serial port) ----

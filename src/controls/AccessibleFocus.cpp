@@ -2,6 +2,7 @@
 
 #include "controls/AccessibleItemView.h"
 #include "controls/AccessibleRole.h"
+#include "controls/AccessibleUpdates.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -84,8 +85,8 @@ protected:
 
 // Qt tells a list or tree view's current row focused at each change of it, also where the
 // view does not have the keyboard (a dialog choosing its page before it shows, a combo box
-// preparing its pop-up): those go no further. The rest go on to the listener, else to the
-// platform's bridge.
+// preparing its pop-up): those go no further. The rest go on to the handler it was installed
+// over, else to the platform's bridge.
 class FocusFilter {
 public:
     static void install()
@@ -93,9 +94,8 @@ public:
         if (s_installed)
             return;
         s_installed = true;
-        s_listener = QAccessible::installUpdateHandler(&FocusFilter::handle);
+        s_next = QAccessible::installUpdateHandler(&FocusFilter::handle);
     }
-    static void tellTo(QAccessible::UpdateHandler listener) { s_listener = listener; }
 
 private:
     static void handle(QAccessibleEvent* event)
@@ -103,10 +103,10 @@ private:
         if (event->type() == QAccessible::Focus)
             if (auto* view = qobject_cast<QAbstractItemView*>(event->object()); view && !view->hasFocus())
                 return;
-        AccessibleFocus::passOn(event, s_listener);
+        AccessibleUpdates::passOn(event, s_next);
     }
 
-    static inline QAccessible::UpdateHandler s_listener = nullptr;
+    static inline QAccessible::UpdateHandler s_next = nullptr;
     static inline bool s_installed = false;
 };
 
@@ -125,24 +125,6 @@ void install()
         watcher = new PolishWatcher(qApp);
         qApp->installEventFilter(watcher);
     }
-}
-
-void tellTo(QAccessible::UpdateHandler listener)
-{
-    FocusFilter::tellTo(listener);
-}
-
-void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler next)
-{
-    if (next) {
-        next(event);
-        return;
-    }
-    // Qt's way on to the bridge (which runs a table's model change again: the item views'
-    // interfaces take it twice alike), and back to the handler on top.
-    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(top);
 }
 
 }  // namespace AccessibleFocus

@@ -1,8 +1,8 @@
 #include "controls/AccessibleItemView.h"
 
 #include "controls/AccessibleCells.h"
-#include "controls/AccessibleFocus.h"
 #include "controls/AccessibleRole.h"
+#include "controls/AccessibleUpdates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -370,7 +370,7 @@ private:
     static void filter(QAccessibleEvent* event)
     {
         if (event->type() != QAccessible::Focus)
-            AccessibleFocus::passOn(event, s_previous);
+            AccessibleUpdates::passOn(event, s_previous);
     }
     static void release()
     {

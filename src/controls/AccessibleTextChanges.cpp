@@ -1,5 +1,7 @@
 #include "controls/AccessibleTextChanges.h"
 
+#include "controls/AccessibleUpdates.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QHash>
@@ -365,9 +367,7 @@ void Follower::handle(QAccessibleEvent* event)
         && (type == QAccessible::TextInserted || type == QAccessible::TextRemoved || type == QAccessible::TextUpdated))
         return;  // told exactly once Qt's handler has run
     // Anything else goes on as it came.
-    const QAccessible::UpdateHandler ours = QAccessible::installUpdateHandler(g_previous);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(ours);
+    AccessibleUpdates::passOn(event, g_previous);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -105,6 +106,18 @@ void NewBevelButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void NewBevelButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The Menu key or Shift+F10 on a menu button pops its menu, as a contextual click does
+    // (a click of the mouse's other button reaches the canvas as a press).
+    if (event->reason() != QContextMenuEvent::Keyboard || !mHasMenu || !isEnabled()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    click();
 }
 
 void NewBevelButton::CreateControls()

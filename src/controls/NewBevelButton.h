@@ -11,7 +11,8 @@
 //
 // With the focus (a button given a focus policy takes it) its border turns to a frame of the
 // highlight colour, and Space, Return or Enter presses it as a click in its lower left corner
-// would (a menu opens below it). Screen readers see a push button (a menu button with a
+// would (a menu opens below it); a menu button's menu opens so by the Menu key and Shift+F10
+// too, as by a click of the mouse's other button. Screen readers see a push button (a menu button with a
 // pop-up) named after its caption or its accessible name, whose press action is that click.
 //
 //   auto* history = new NewBevelButton(window);
@@ -82,6 +83,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,6 @@
 // Bevel button: placement at open, the menu press, push/toggle/sticky clicks, drags out
-// and back, the owner taking a click, the keys that press it, and the face colours and the
-// focus frame in light and dark.
+// and back, the owner taking a click, the keys that press it (and those that open a menu
+// button's menu), and the face colours and the focus frame in light and dark.
 #include "TestWidgets.h"
 #include "TestRegistry.h"
 #include "controls/NewBevelButton.h"
@@ -8,6 +8,8 @@
 #include "formats/ReadableColour.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -302,8 +304,15 @@ void tst_NewBevelButton::spacePressesIt()
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Add..."));
     QCOMPARE(a->actionInterface()->actionNames().isEmpty(), !enabled);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The Menu key and Shift+F10 (a context-menu request from the keyboard) open a menu
+    // button's menu; they press no other button, and a request of the mouse is the press's.
+    for (const QContextMenuEvent::Reason reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
+        QContextMenuEvent request(reason, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &request);
+        QCOMPARE(request.isAccepted(), reason == QContextMenuEvent::Keyboard && menus > 0);
+    }
     QCOMPARE(action.count(), 4 * actions);
-    QCOMPARE(popped.size(), 4 * menus);
+    QCOMPARE(popped.size(), 5 * menus);
     for (const QPoint& at : popped)
         QVERIFY(at.y() >= button->height() - 1 && at.x() <= 1);
     QVERIFY(!button->Value());  // released again

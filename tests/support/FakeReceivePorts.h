@@ -1,7 +1,8 @@
 // FakeReceivePorts: everything a ReceivePipeline is wired to, as one recorder for tests
 // without a window: the connection (the bytes it holds, open or not), a claim on the line,
 // the capture, forwarding, loopback and the display, each noting in `log` what the pipeline
-// handed it (the display counts its draws instead).
+// handed it (the display counts its draws instead). What the system still holds for the
+// connection (`arriving`) reaches it in the pass after a read, as a socket's next notice.
 //
 //   FakeReceivePorts ports;
 //   ReceivePipeline pipeline(ports.settings, nullptr, ports, ports, ports);
@@ -16,6 +17,7 @@
 #include "terminal/settings/ViewSettings.h"
 
 #include <QByteArrayList>
+#include <QObject>
 #include <QStringList>
 #include <functional>
 
@@ -32,6 +34,7 @@ public:
     ReceivePathSettings settings;
     QStringList log;
     QByteArray pending;  // what the connection holds
+    QByteArray arriving;  // what the system holds for it
     bool sizeUnknown = false;  // it cannot tell how much it holds
     bool open = true;
     bool claimed = false;
@@ -51,10 +54,13 @@ public:
 
     bool receiving() const override { return open; }
     qint64 bytesWaiting() const override { return sizeUnknown ? 0 : pending.size(); }
+    qint64 bytesArriving() const override { return arriving.size(); }
     QByteArray read(qint64 maxBytes) override
     {
         const QByteArray out = pending.left(maxBytes);
         pending.remove(0, out.size());
+        if (!arriving.isEmpty())
+            QMetaObject::invokeMethod(&m_notices, [this] { pending += std::exchange(arriving, QByteArray()); }, Qt::QueuedConnection);
         return out;
     }
     void received(qint64 bytes) override { log << QStringLiteral("received %1").arg(bytes); }
@@ -87,4 +93,7 @@ public:
     }
     void homeDisplay() override { ++homes; }
     void clear() override { log << "clearViews"; }
+
+private:
+    QObject m_notices;  // the system's notices go with the ports
 };

@@ -1,6 +1,6 @@
 #include "TestAccessibility.h"
 
-#include "controls/AccessibleFocus.h"
+#include "controls/AccessibleUpdates.h"
 
 #include <QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
@@ -15,11 +15,18 @@ QPlatformAccessibility* platformAccessibility()
     return integration ? integration->accessibility() : nullptr;
 }
 
+QAccessible::UpdateHandler g_listener = nullptr;
+
+void relay(QAccessibleEvent* event)
+{
+    AccessibleUpdates::passOn(event, g_listener);
+}
+
 }  // namespace
 
 TestAccessibility::TestAccessibility(QAccessible::UpdateHandler listener)
 {
-    AccessibleFocus::tellTo(listener);
+    g_listener = listener;
     if (QPlatformAccessibility* a = platformAccessibility())
         a->setActive(true);
 }
@@ -28,10 +35,15 @@ TestAccessibility::~TestAccessibility()
 {
     if (QPlatformAccessibility* a = platformAccessibility())
         a->setActive(false);
-    AccessibleFocus::tellTo(nullptr);
+    g_listener = nullptr;
 }
 
 bool TestAccessibility::isOn() const
 {
     return QAccessible::isActive();
+}
+
+void TestAccessibility::installRelay()
+{
+    QAccessible::installUpdateHandler(&relay);
 }

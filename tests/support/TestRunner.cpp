@@ -1,5 +1,6 @@
 // main() of every test executable: picks the registered test class by file name and runs it
 // in the application object its kind asks for.
+#include "TestAccessibility.h"
 #include "TestApp.h"
 #include "TestMain.h"
 
@@ -56,6 +57,7 @@ int runTest(const Entry& entry, int argc, char** argv)
     switch (entry.kind) {
     case TestRegistry::Kind::App: {
         TempPrefs prefs;
+        TestAccessibility::installRelay();  // under the filters the application installs
         const std::unique_ptr<QApplication> app = TestApp::make(argc, argv);
         TestSeams testSeams;
         app->setAttribute(Qt::AA_Use96Dpi, true);

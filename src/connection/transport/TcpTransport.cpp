@@ -71,13 +71,28 @@ qint64 TcpTransport::bytesToWrite() const
     return s ? s->bytesToWrite() : 0;
 }
 
-qint64 TcpTransport::heldBySystem() const
+namespace {
+
+// What the system's queue of the socket holds (SIOCOUTQ: sent, not yet acknowledged;
+// SIOCINQ: received, not yet read).
+qint64 systemQueue(const QTcpSocket* s, unsigned long which)
 {
-    QTcpSocket* s = socket();
     int queued = 0;
-    if (!s || s->socketDescriptor() < 0 || ::ioctl(int(s->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+    if (!s || s->socketDescriptor() < 0 || ::ioctl(int(s->socketDescriptor()), which, &queued) != 0)
         return 0;
     return queued;
+}
+
+}  // namespace
+
+qint64 TcpTransport::heldBySystem() const
+{
+    return systemQueue(socket(), SIOCOUTQ);
+}
+
+qint64 TcpTransport::arrivingInSystem() const
+{
+    return systemQueue(socket(), SIOCINQ);
 }
 
 QByteArray TcpTransport::read(qint64 count)

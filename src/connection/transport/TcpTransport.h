@@ -28,6 +28,7 @@ public:
     qint64 bytesAvailable() const override;
     qint64 bytesToWrite() const override;
     qint64 heldBySystem() const override;
+    qint64 arrivingInSystem() const override;
     QByteArray read(qint64 count) override;
     QByteArray lookAhead() override;
     void write(const QByteArray& data) override;

@@ -47,6 +47,9 @@ public:
     virtual bool isOpen() const = 0;
 
     virtual qint64 bytesAvailable() const = 0;
+    // Bytes that reached the system for this connection and are not in bytesAvailable() yet
+    // (a socket's receive queue, which Qt takes in at its next notice).
+    virtual qint64 arrivingInSystem() const { return 0; }
     // Bytes written but not yet on the line (or in the peer's hands).
     virtual qint64 bytesToWrite() const = 0;
     // Bytes written that the system still holds beyond bytesToWrite(): a socket's send

@@ -51,6 +51,11 @@ qint64 TerminalConnection::bytesWaiting() const
     return m_port ? m_port->RXBytesAvailable() : 0;
 }
 
+qint64 TerminalConnection::bytesArriving() const
+{
+    return m_port ? m_port->RXBytesArriving() : 0;
+}
+
 QByteArray TerminalConnection::read(qint64 maxBytes)
 {
     return m_port ? m_port->Read(maxBytes) : QByteArray();

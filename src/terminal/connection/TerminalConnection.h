@@ -138,6 +138,7 @@ public:
     // The receive pipeline reads the connection through these.
     bool receiving() const override;
     qint64 bytesWaiting() const override;
+    qint64 bytesArriving() const override;
     QByteArray read(qint64 maxBytes) override;
     void received(qint64 bytes) override;
     void flowControl(XonXoffVerdict verdict) override;

@@ -95,8 +95,10 @@ void ReceivePipeline::intake(const QByteArray& injected)
     // What was read before goes on through the stages even while another reader holds the
     // line; nothing more is read then.
     const bool mayRead = this->mayRead();
-    if (!mayRead && m_unrun.isEmpty())
+    if (!mayRead && m_unrun.isEmpty()) {
+        scheduleDisplay();  // a reading another reader ended is drawn
         return;
+    }
     // A modal message shown by a stage below runs a nested event loop, in which the timer
     // would call again: the chunk in hand must reach the buffer first.
     if (intakeRunning)
@@ -121,7 +123,11 @@ void ReceivePipeline::intake(const QByteArray& injected)
         else if (waiting > 0)
             want = waiting;
         const QByteArray read = m_source.read(want);
-        if (m_source.bytesWaiting() > 0) {
+        // A reading goes on while more came meanwhile: the connection holds more, or the
+        // system hands it more at its next notice (a burst that TCP hands over in pieces).
+        const bool more = m_source.bytesWaiting() > 0 || (!read.isEmpty() && m_source.bytesArriving() > 0);
+        m_readingGoesOn = more;
+        if (more) {
             RXDataAvailable = true;
             arrived(-1);
         }
@@ -137,8 +143,10 @@ void ReceivePipeline::intake(const QByteArray& injected)
                                : QString();
         }
     }
-    if (m_unrun.isEmpty())
+    if (m_unrun.isEmpty()) {
+        scheduleDisplay();
         return;
+    }
     // The rest of the stages a piece at a time: a few bytes may make many more (a capture's
     // 256 dots, a time stamp per line end), so a pass takes as much as the last one shows it
     // can do in kPassUs; the rest follows from the event loop.
@@ -154,6 +162,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         queueIntake();
     }
     const qsizetype taken = chunk.size();
+    m_ranSinceDraw += taken;
 
     QPointer<ReceivePipeline> self(this);
     intakeRunning = true;
@@ -222,7 +231,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
     m_budget->charge(us);
 
     // While more is waiting, right after an update, or while other windows wait for their
-    // turn to draw, the display catches up later.
+    // turn to draw, the display catches up later (and not before the reading's end).
     if (!RXDataAvailable && m_unrun.isEmpty() && displayWaitUs() == 0 && m_turns->free())
         flushDisplay();
     else
@@ -375,10 +384,7 @@ void ReceivePipeline::scheduleDisplay()
         return;
     m_displayQueued = true;
     QTimer::singleShot(int(displayWaitUs() / 1000), this, [this] {
-        const auto draw = [this] {
-            m_displayQueued = false;
-            flushDisplay();
-        };
+        const auto draw = [this] { drawQueued(); };
         DisplayTurns& turns = *m_turns;
         if (turns.free())
             draw();
@@ -396,13 +402,22 @@ void ReceivePipeline::displayLater()
         return;
     }
     m_displayQueued = true;
-    m_turns->goOn(
-        this,
-        [this] {
-            m_displayQueued = false;
-            flushDisplay();
-        },
-        DisplayTurns::kPauseFactor);
+    m_turns->goOn(this, [this] { drawQueued(); }, DisplayTurns::kPauseFactor);
+}
+
+bool ReceivePipeline::readingInHand() const
+{
+    // Drawn once at its end, up to a read-ahead's worth: a flood is drawn at least once a
+    // megabyte.
+    return m_ranSinceDraw < kReadAheadBytes && (!m_unrun.isEmpty() || (m_readingGoesOn && intakeQueued));
+}
+
+void ReceivePipeline::drawQueued()
+{
+    m_displayQueued = false;
+    // The intake schedules the update again as the reading ends.
+    if (!readingInHand())
+        flushDisplay();
 }
 
 void ReceivePipeline::drawAppend(const QByteArray& text)
@@ -453,6 +468,7 @@ void ReceivePipeline::flushDisplay()
         m_display->homeDisplay();
     lastDisplayUs = DisplayTurns::nowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
+    m_ranSinceDraw = 0;
     m_turns->drew(lastDisplayCostUs);
     if (more)
         displayLater();

@@ -20,7 +20,8 @@
 // turns (PassBudget): however many connections flood in, a pass reads for about kPassUs and
 // the rest wait for later passes, each in its turn. Display updates are collected and drawn at most once per refresh
 // interval (less often when a redraw is slow), taking turns with the other windows' updates
-// (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
+// (DisplayTurns), and not before the reading in hand is through: a reading goes on while more
+// came meanwhile (up to a read-ahead's worth), so a burst is drawn in one update. A stage that may run a nested event loop (capture, forwarding) may delete
 // the window and this part with it: the pipeline then returns at once.
 #pragma once
 
@@ -169,6 +170,10 @@ private:
     void queueIntake();
     qint64 displayWaitUs() const;
     void scheduleDisplay();
+    // Bytes read are still to run through the stages, or a reading goes on: the display
+    // waits for it.
+    bool readingInHand() const;
+    void drawQueued();
     bool lineClaimed() const;
     QByteArray timeStampText() const;
     void drawAppend(const QByteArray& text);
@@ -190,6 +195,8 @@ private:
     QString m_unrunLabel;                // its capture label, for its first piece
     bool m_runWhole = false;             // the next pass takes all of it
     qsizetype m_pieceBytes = kFirstPiece;
+    bool m_readingGoesOn = false;        // the last read left more to read
+    qint64 m_ranSinceDraw = 0;           // through the stages since the last update
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock

@@ -23,6 +23,9 @@ public:
     // The connection is open: the pipeline may read unless a LineClaim holds the line.
     virtual bool receiving() const = 0;
     virtual qint64 bytesWaiting() const = 0;
+    // What the system holds for the connection beyond bytesWaiting(): it is handed over at
+    // the system's next notice, in a later pass of the event loop.
+    virtual qint64 bytesArriving() const { return 0; }
     virtual QByteArray read(qint64 maxBytes) = 0;
     // A chunk was read: counted, and the receive light lit.
     virtual void received(qint64 bytes) = 0;

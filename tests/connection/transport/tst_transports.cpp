@@ -535,7 +535,8 @@ void tst_Transports::aLineReadInPiecesGoesOn_data()
 // A peer sends more than the receiving side reads ahead, which takes it in pieces once its
 // read-ahead is full, never past what it holds (as the window's reads from the event loop
 // do): the line goes on (the serial reader behind the pieces, a socket once its buffer is
-// emptied, when Qt reads again), and every byte comes, in order.
+// emptied, when Qt reads again), and every byte comes, in order. What a socket's receive
+// queue holds beyond the read-ahead is told as arriving until it is taken in.
 void tst_Transports::aLineReadInPiecesGoesOn()
 {
     QFETCH(QString, kind);
@@ -575,6 +576,9 @@ void tst_Transports::aLineReadInPiecesGoesOn()
     const auto held = [&] { return line->bytesAvailable(); };
     QVERIFY(pumpUntil([&] { return held() >= bound; }, held));
     QCOMPARE(held(), bound);
+    if (!serial)
+        QVERIFY2(pumpUntil([&] { return line->arrivingInSystem() > 0; }, [&] { return line->arrivingInSystem(); }),
+                 "the socket's receive queue holds nothing");
     QByteArray got;
     QVERIFY2(pumpUntil(
                  [&] {
@@ -585,6 +589,7 @@ void tst_Transports::aLineReadInPiecesGoesOn()
              qPrintable(QStringLiteral("%1 of %2 bytes came").arg(got.size()).arg(burst.size())));
     QCOMPARE(got.size(), burst.size());
     QVERIFY(got == burst);
+    QCOMPARE(line->arrivingInSystem(), 0);
 }
 
 void tst_Transports::nullTakesWritesAndReceivesNothing()

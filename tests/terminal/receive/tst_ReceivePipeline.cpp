@@ -3,7 +3,7 @@
 // time stamps that span chunks and the unstamped copy forwarded), a pipeline deleted in the
 // middle of a chunk, a claim on the line, pieces read from a flood, the budget the reads of
 // windows share per pass of the event loop and the turns they take, and the display batching (direct append, a
-// paused display, one redraw for many chunks).
+// paused display, one redraw for many chunks, one for a whole reading).
 #include "FakeReceivePorts.h"
 #include "FakeSeams.h"
 #include "TestProgress.h"
@@ -39,6 +39,8 @@ private slots:
     void floodedWindowsReadInTurn();
     void aCloseTakesInAllThatIsHeld();
     void displayBatching();
+    void aReadingIsDrawnOnce_data();
+    void aReadingIsDrawnOnce();
     void soundIsThrottled();
     void dataEventsPlayTheSoundForNewBytes();
     void millisecondStampsReadAtEachEvent_data();
@@ -490,6 +492,87 @@ void tst_ReceivePipeline::displayBatching()
     QCOMPARE(b.ports.redraws, 2);
     QCOMPARE(b.ports.homes, 1);
     QCOMPARE(b.held(), QByteArray("abecho"));
+}
+
+void tst_ReceivePipeline::aReadingIsDrawnOnce_data()
+{
+    QTest::addColumn<int>("held");      // what the connection holds as it is read
+    QTest::addColumn<int>("arriving");  // what the system hands it after the first read
+    QTest::addColumn<bool>("sizeUnknown");
+    QTest::addColumn<bool>("claimed");  // another reader takes the line during the reading
+    QTest::addColumn<int>("draws");     // -1: also before the end
+    const int k = 1024;
+    QTest::newRow("a burst held whole") << 300 * k << 0 << false << false << 1;
+    QTest::newRow("a burst handed over in pieces") << 50 * k << 250 * k << false << false << 1;
+    QTest::newRow("a connection that cannot tell what it holds") << 300 * k << 0 << true << false << 1;
+    QTest::newRow("another reader takes the line") << 200 * k << 0 << false << true << 1;
+    QTest::newRow("a flood past the read-ahead") << int(6 * ReceivePipeline::kReadAheadBytes + 5 * k) << 0 << false
+                                                 << false << -1;
+}
+
+// A reading is read in pieces over several passes of the event loop, and goes on while more
+// came meanwhile: its update comes once, at its end, however soon the display may draw. A
+// flood is drawn once a read-ahead's worth ran (at the next pass after the piece that took
+// it past: a piece is a slice at most); a reading another reader stops is drawn as far as
+// it went.
+void tst_ReceivePipeline::aReadingIsDrawnOnce()
+{
+    QFETCH(int, held);
+    QFETCH(int, arriving);
+    QFETCH(bool, sizeUnknown);
+    QFETCH(bool, claimed);
+    QFETCH(int, draws);
+    Rig r;
+    r.ports.settings.RefreshInterval = 10;  // the pace leaves the display free at once
+    r.ports.settings.RXBufferSize = 10000;
+    QByteArray all(held + arriving, Qt::Uninitialized);
+    for (qsizetype i = 0; i < all.size(); ++i)
+        all[i] = char('a' + i % 26);
+    r.ports.pending = all.left(held);
+    r.ports.arriving = all.mid(held);
+    r.ports.sizeUnknown = sizeUnknown;
+    qint64 firstDrawAt = -1;  // bytes taken in before the first update
+    r.ports.duringCapture = [&] {
+        if (r.ports.redraws > 0 && firstDrawAt < 0)
+            firstDrawAt = r.pipeline.buffer()->endPosition();
+    };
+    // Work of the next pass, before the reads, takes its budget and the line: the update
+    // queued by the first read comes before the second, which finds the line taken.
+    PassBudget budget(ReceivePipeline::kPassUs);
+    r.pipeline.setPassBudget(budget);
+    QObject neighbour;
+    if (claimed)
+        QMetaObject::invokeMethod(&neighbour, [&] {
+            budget.charge(ReceivePipeline::kPassUs);
+            r.ports.claimed = true;
+        }, Qt::QueuedConnection);
+    r.pipeline.dataReceived(sizeUnknown ? -1 : held, false);
+    r.pipeline.readInTurn();
+    qint64 reached = 0;
+    const auto taken = [&] { return r.pipeline.buffer() ? r.pipeline.buffer()->endPosition() : 0; };
+    QVERIFY2(waitOnProgress(
+                 [&] {
+                     // What reaches the connection once nothing reads is read at the next tick.
+                     if (r.pipeline.idle() && !r.ports.pending.isEmpty() && !claimed) {
+                         r.pipeline.dataReceived(r.ports.pending.size(), false);
+                         r.pipeline.readInTurn();
+                     }
+                     return r.pipeline.idle() && (claimed || (r.ports.pending.isEmpty() && r.ports.arriving.isEmpty()));
+                 },
+                 taken, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 bytes taken in").arg(reached).arg(all.size())));
+    if (claimed) {
+        QVERIFY(!r.ports.pending.isEmpty());
+        QCOMPARE(r.ports.redraws, 1);
+        return;
+    }
+    QCOMPARE(r.held(), all.right(10000));
+    if (draws > 0) {
+        QCOMPARE(r.ports.redraws, draws);
+    } else {
+        QVERIFY2(firstDrawAt > 0 && firstDrawAt <= ReceivePipeline::kReadAheadBytes + 2 * ReceivePipeline::kSliceBytes,
+                 qPrintable(QStringLiteral("first drawn after %1 bytes").arg(firstDrawAt)));
+    }
 }
 
 void tst_ReceivePipeline::soundIsThrottled()

@@ -134,8 +134,7 @@ void tst_PlainViewScrollReach::init()
     AppPrefs::current()->Pref_SmartPause = true;
     AppPrefs::current()->Pref_UseScrollKeys = true;
     AppPrefs::current()->Pref_AvoidUIFlicker = false;
-    m_accessibility = std::make_unique<TestAccessibility>();
-    QAccessible::installUpdateHandler(&recordText);
+    m_accessibility = std::make_unique<TestAccessibility>(&recordText);
     g_told.clear();
     m_sent = 0;
 }
@@ -145,7 +144,6 @@ void tst_PlainViewScrollReach::cleanup()
     TestTerminal::discard(m_w, m_window.data());
     m_w = nullptr;
     m_peer.reset();
-    QAccessible::installUpdateHandler(nullptr);
     m_accessibility.reset();
     AppPrefs::current()->Pref_UseScrollKeys = false;
 }

@@ -6,7 +6,7 @@
 // any other key, also a menu with no item to choose (an empty field's with nothing to paste).
 // Escape gives the widget the keyboard back, and a view sends nothing of Shift+F10 to the
 // peer. The menus of the dialogs' menu buttons (Port Information, the toolbar's Add...) tell
-// their first item too when Space opens them.
+// their first item too when Space, the Menu key or Shift+F10 opens them.
 #include "AtspiReader.h"
 #include "OpenedWindows.h"
 #include "ScreenReaderDesktop.h"
@@ -206,22 +206,28 @@ void tst_ContextMenuKeysAtspi::contextMenuTellsItsFirstItem()
 void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("Port Information") << OpenedWindows::kOptions + QStringList{"page Serial Port", "tab Port Information"};
-    QTest::newRow("toolbar's Add...") << OpenedWindows::kOptions + QStringList{"page Toolbar", "tab Add..."};
+    QTest::addColumn<QString>("key");
+    const QList<std::pair<const char*, QStringList>> buttons{
+        {"Port Information", OpenedWindows::kOptions + QStringList{"page Serial Port", "tab Port Information"}},
+        {"toolbar's Add...", OpenedWindows::kOptions + QStringList{"page Toolbar", "tab Add..."}}};
+    for (const char* key : {"space", "Menu", "shift+F10"})
+        for (const auto& [name, steps] : buttons)
+            QTest::addRow("%s, %s", name, key) << steps << QString::fromLatin1(key);
 }
 
 void tst_ContextMenuKeysAtspi::menuButtonTellsItsFirstItem()
 {
     QFETCH(QStringList, steps);
+    QFETCH(QString, key);
     m_current = m_terminal;
     for (const QString& s : std::as_const(steps))
         QVERIFY2(m_desktop.step(s, m_current), qPrintable(s));
     const AtspiNode button = focusedOne(m_current);
     QVERIFY(button.isValid());
     int seen = m_reader->events(QStringLiteral("Focus")).size();
-    m_desktop.type(QStringLiteral("space"));
+    m_desktop.type(key);
     const AtspiNode first = m_desktop.nextMenuItemTold(seen, 10000);
-    QVERIFY2(first.isValid(), qPrintable(m_reader->name(button) + QStringLiteral(": no menu item told")));
+    QVERIFY2(first.isValid(), qPrintable(QStringLiteral("%1 on %2: no menu item told").arg(key, m_reader->name(button))));
     qInfo("%s: %s", qPrintable(m_reader->name(button)), qPrintable(m_reader->name(first)));
     QVERIFY2(isFirstItem(first), qPrintable(m_reader->name(first)));
     m_desktop.type(QStringLiteral("Escape"));

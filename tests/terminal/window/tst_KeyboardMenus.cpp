@@ -1,6 +1,7 @@
 // Menus from the keyboard: Alt with a menu's underlined letter opens that menu, in the
 // terminal window and in the Help window, every time; no key of a window belongs to two of
-// its controls at once.
+// its controls at once. No function key reaches the peer from any view: F10 opens the first
+// menu, Shift+F10 the view's context menu where it has one, the others do nothing.
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
@@ -11,6 +12,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/views/TerminalViews.h"
 #include "windows/winHelp.h"
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -121,6 +124,8 @@ private slots:
     void menuStaysOpenWhenTheFocusFlickers();
     void altLetterOpensMenuInsteadOfTyping_data();
     void altLetterOpensMenuInsteadOfTyping();
+    void functionKeysReachNoPeer_data();
+    void functionKeysReachNoPeer();
 
 private:
     bool openTerminal();
@@ -296,6 +301,84 @@ void tst_KeyboardMenus::altLetterOpensMenuInsteadOfTyping()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_J);
     QVERIFY(peer->waitForBytes(1));
     QCOMPARE(peer->take(), QByteArray("j"));  // no letter before it
+    terminal->disconnectPort();
+}
+
+void tst_KeyboardMenus::functionKeysReachNoPeer_data()
+{
+    QTest::addColumn<int>("view");  // ViewerMode
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("contextMenu");
+    QTest::newRow("plain") << 0 << true << true;
+    QTest::newRow("plain, not wrapped") << 0 << false << true;
+    QTest::newRow("hex") << 1 << true << true;
+    QTest::newRow("chart") << 2 << true << true;
+    QTest::newRow("raster") << 3 << true << false;
+}
+
+// Every function key, alone and with Shift, on each view of a window connected to a peer:
+// none is sent; F10 opens the first menu and Shift+F10 the view's context menu (a view
+// without one takes it and does nothing); a letter typed after them is the first thing
+// the peer gets.
+void tst_KeyboardMenus::functionKeysReachNoPeer()
+{
+    QFETCH(int, view);
+    QFETCH(bool, wrap);
+    QFETCH(bool, contextMenu);
+    const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
+    QVERIFY(openTerminal());
+    TerminalControl* terminal = TerminalControl::of(m_w);
+    if (!wrap)
+        terminal->applySettingsText(QStringLiteral("WrapPlainText = false\n"));
+    terminal->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    terminal->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return terminal->portOpen(); }, 10000) && peer->waitForConnection());
+    TestTerminal::views(terminal).switchViewerMode(view);
+    QWidget* shown = TestTerminal::views(terminal).shownView();
+    QVERIFY(shown);
+    shown->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), shown);
+
+    QStringList heard;
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key) {
+            const bool menuKey = key == Qt::Key_F10;
+            // A context menu runs its own loop inside the key: it is noted and closed there.
+            QString opened;
+            QTimer closer;
+            closer.setInterval(5);
+            connect(&closer, &QTimer::timeout, &closer, [&] {
+                if (QMenu* menu = shownMenu()) {
+                    opened = menu->title().isEmpty() ? QStringLiteral("context menu") : menu->title();
+                    closeMenus();
+                }
+            });
+            closer.start();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifier);
+            const bool menuWanted = menuKey && (modifier == Qt::NoModifier || contextMenu);
+            if (menuWanted)
+                QVERIFY(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+            else
+                QTest::qWait(0);  // anything a key posted runs
+            closer.stop();
+            const QString name = QKeySequence(QKeyCombination(modifier, Qt::Key(key))).toString();
+            if (!menuWanted && !opened.isEmpty())
+                heard << name + QStringLiteral(" opened ") + opened;
+            else if (menuKey && modifier == Qt::NoModifier && opened != QLatin1String("&File"))
+                heard << name + QStringLiteral(" opened ") + opened;
+            // The next key from the view again (how the keyboard comes back from a menu is
+            // another test's matter).
+            if (QApplication::focusWidget() != shown) {
+                m_w->activateWindow();
+                shown->setFocus();
+            }
+            QTRY_COMPARE(QApplication::focusWidget(), shown);
+        }
+    }
+    QVERIFY2(heard.isEmpty(), qPrintable(heard.join(QStringLiteral("; "))));
+    QTest::keyClick(shown, Qt::Key_J);
+    QVERIFY(peer->waitForBytes(1));
+    QCOMPARE(peer->take(), QByteArray("j"));  // nothing before it
     terminal->disconnectPort();
 }
 

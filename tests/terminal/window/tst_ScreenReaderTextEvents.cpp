@@ -3,7 +3,8 @@
 // peer on 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys
 // typed. For plain text, ANSI colours, time stamps, keyword colours and text appended as it
 // comes (direct append), each row in a program of its own, and for lines coming one by one
-// past the buffer's size, a burst of more than half a window, a Find during a flow with a
+// past the buffer's size, a burst of more than half a window, 5,000 lines in one send (which
+// TCP hands over in pieces and the program reads in several), a Find during a flow with a
 // selection made before it, Select All, lines that came while the hex view showed, wrapping
 // switched off and on (the other text area takes the text), lines in thousands of colours and
 // Page Up through them, Clear Data and the first lines after it, and Page Up and Page Down (as
@@ -61,11 +62,14 @@ QStringList wholeLines(const QString& text, int at, int size)
     return lines;
 }
 
+// The lines a text holds whole; an empty one (what is left of a line whose front the buffer
+// dropped up to its line end) tells nothing apart from another.
 QSet<QString> linesOf(const QString& text)
 {
     QSet<QString> lines;
     for (const QString& line : wholeLines(text, 0, int(text.size())))
-        lines.insert(line);
+        if (line != QLatin1String("\n"))
+            lines.insert(line);
     return lines;
 }
 
@@ -75,7 +79,7 @@ class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
     enum class Mode { Plain, Colours, Stamps, Keywords, Direct };
-    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
+    enum class Action { Trickle, Burst, LargeSend, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
 
 private slots:
     void initTestCase();
@@ -398,6 +402,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
                                                     {"direct append", Mode::Direct}};
     const QList<std::pair<const char*, Action>> actions{{"lines one by one", Action::Trickle},
                                                         {"a burst", Action::Burst},
+                                                        {"5,000 lines in one send", Action::LargeSend},
                                                         {"Find with a selection", Action::FindWithSelection},
                                                         {"Select All", Action::SelectAll},
                                                         {"the hex view and back", Action::SwitchView},
@@ -455,6 +460,15 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
     case Action::Burst:
         // More than half a window at once: 150 lines.
         act("the burst", [&] { QVERIFY(sendShown(lines(150))); });
+        break;
+    case Action::LargeSend:
+        // Many times the buffer in one send (which TCP hands over in several pieces and the
+        // program reads in several), after a quiet moment longer than the display's pause
+        // after an update (the refresh interval, 100 ms), so nothing holds back a draw: one
+        // update, told once.
+        QVERIFY(heardAll());
+        QTest::qWait(3 * 100);
+        act("5,000 lines", [&] { QVERIFY(sendShown(lines(5000))); });
         break;
     case Action::FindWithSelection: {
         // A line near the top selected as a screen reader selects, then a flow, and during it
