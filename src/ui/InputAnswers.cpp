@@ -69,7 +69,9 @@ bool isScreenReaderCall(const QObject* receiver)
 
 InputAnswers::Delivery::Delivery(InputAnswers* answers, const QObject* receiver, const QEvent* event)
 {
-    if (!answers)
+    // Other threads deliver their events through the same notify: they are nobody's input
+    // and must not touch the window thread's count.
+    if (!answers || answers->thread() != QThread::currentThread())
         return;
     m_answers = answers;
     const int level = loopLevel();

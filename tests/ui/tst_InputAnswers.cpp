@@ -7,7 +7,8 @@
 // was answered by a key), not those a timer shows (also in a dialog's loop a key started),
 // not pop-ups, not those blocked by a modal dialog, not those shown without
 // activating, nor a window shown again by a change of its stay-on-top state, which also keeps
-// its place in the window registry. Offscreen every window shown is active, so the raise is
+// its place in the window registry. Events other threads deliver meanwhile are no part of
+// the answer. Offscreen every window shown is active, so the raise is
 // what tells; that the windows then have the keyboard is checked under a window manager
 // (tst_MenusOpenWindowsByKeys, tst_ButtonsOpenWindowsByKeys).
 #include "TestEvents.h"
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -66,6 +69,22 @@ public:
 protected:
     void keyPressEvent(QKeyEvent*) override { act(); }
     void mousePressEvent(QMouseEvent*) override { act(); }
+};
+
+// An object whose events, delivered on its own thread, wait until the test lets them go.
+class HeldReceiver : public QObject {
+public:
+    QSemaphore entered, release;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        entered.release();
+        release.acquire();
+        return true;
+    }
 };
 
 // Counts the raises a window gets (each reaches it as a z-order change).
@@ -257,6 +276,7 @@ void tst_InputAnswers::windowsShownInAnswer_data()
     QTest::newRow("in a key's delivery") << "key" << true;
     QTest::newRow("in a click's delivery") << "click" << true;
     QTest::newRow("a dialog in a key's delivery") << "dialog" << true;
+    QTest::newRow("in a key's delivery around another thread's event") << "other thread" << true;
     QTest::newRow("by a timer") << "timer" << false;
     QTest::newRow("by a timer in a dialog's loop a key started") << "nested timer" << false;
     QTest::newRow("by a timer after a question it asked was answered by a key") << "answered" << true;
@@ -311,6 +331,28 @@ void tst_InputAnswers::windowsShownInAnswer()
                 });
                 question.exec();
                 showIt();
+            });
+        };
+    } else if (how == u"other thread") {
+        // Other work: a worker's event starts being delivered, a key comes and shows the
+        // window while the worker's delivery ends; the worker's is no part of the key's.
+        auto* inner = new Actor(window);
+        actor->act = [&, inner] {
+            QTimer::singleShot(0, shown.get(), [&, inner] {
+                HeldReceiver receiver;
+                std::unique_ptr<QThread> worker(QThread::create([&receiver] {
+                    QEvent event(QEvent::User);
+                    QCoreApplication::sendEvent(&receiver, &event);
+                }));
+                receiver.moveToThread(worker.get());
+                worker->start();
+                receiver.entered.acquire();
+                inner->act = [&] {
+                    receiver.release.release();
+                    worker->wait();
+                    showIt();
+                };
+                QTest::keyClick(inner, Qt::Key_B);
             });
         };
     } else if (how == u"stay on top") {
