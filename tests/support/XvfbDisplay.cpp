@@ -165,9 +165,11 @@ bool XvfbDisplay::startOn(int number)
     const QString display = QLatin1Char(':') + QString::number(number);
     const QString size = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
     // Without -displayfd the server takes the lock file of its number, as other servers and
-    // xvfb-run expect; it ends at once when another one holds the lock or a socket.
+    // xvfb-run expect; it ends at once when another one holds the lock or a socket. Without
+    // -noreset it resets as its last client leaves and turns away one connecting meanwhile.
     if (!m_server.start(QStringLiteral("Xvfb"),
-                        {display, QStringLiteral("-screen"), QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")})) {
+                        {display, QStringLiteral("-screen"), QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                         QStringLiteral("-noreset")})) {
         m_error += display.toLatin1() + ": Xvfb did not start\n";
         return false;
     }

@@ -3,7 +3,8 @@
 // in another mount namespace (only its abstract socket seen here), a bare listener on the
 // socket file or the abstract name, and a lock file of a live process each keep their number,
 // while the fixture's server answers on a number of its own with the root size asked. The
-// lowest free number, which a desktop session starting meanwhile would take, stays free.
+// lowest free number, which a desktop session starting meanwhile would take, stays free. The
+// server does not reset when its last client leaves.
 #include "TestRegistry.h"
 #include "HelperProcess.h"
 #include "XvfbDisplay.h"
@@ -22,6 +23,7 @@ private slots:
     void heldNumberIsLeftAlone_data();
     void heldNumberIsLeftAlone();
     void lowNumbersAreLeftToDesktops();
+    void serverOutlivesItsClients();
 };
 
 namespace {
@@ -153,6 +155,20 @@ void tst_XvfbDisplay::lowNumbersAreLeftToDesktops()
     QVERIFY2(x.start(), x.error().constData());
     QVERIFY2(x.display().mid(1).toInt() >= XvfbDisplay::FirstNumber,
              qPrintable(QStringLiteral("took %1; a desktop starting now would take :%2").arg(x.display()).arg(lowest)));
+}
+
+void tst_XvfbDisplay::serverOutlivesItsClients()
+{
+    const QStringList missing = XvfbDisplay::missingTools(false);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    // A server that resets when its last client leaves turns away a client coming meanwhile
+    // (twm just after the fixture's own check); a reset would also drop the root's properties.
+    XvfbDisplay x(kOurs);
+    QVERIFY2(x.start(), x.error().constData());
+    x.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("QUILLMAR_MARK"),
+                                    QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("QUILLMAR_MARK"), QStringLiteral("kept")});
+    const QByteArray mark = x.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("QUILLMAR_MARK")});
+    QVERIFY2(mark.contains("\"kept\""), mark.constData());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_XvfbDisplay)
