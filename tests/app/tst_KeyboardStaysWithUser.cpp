@@ -5,6 +5,7 @@
 // goes away. Every letter typed reaches the first terminal's peer, in order, the window the
 // user typed in keeps the keyboard, and a transfer the command started is not cancelled by
 // what was typed (a space on its Cancel button would).
+#include "FailureRecord.h"
 #include "QuillmarProcess.h"
 #include "RemoteCommand.h"
 #include "TcpPeer.h"
@@ -36,6 +37,7 @@ const QByteArray kTypedAfter = "the lazy dog while a script works ";
 class tst_KeyboardStaysWithUser : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase();
     void typedLettersReachTheTerminal_data();
     void typedLettersReachTheTerminal();

@@ -186,6 +186,11 @@ uint AtspiReader::role(const AtspiNode& node)
     return call(node.service, node.path, kAccessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
 }
 
+QString AtspiReader::roleName(const AtspiNode& node)
+{
+    return call(node.service, node.path, kAccessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
+}
+
 QVariant AtspiReader::property(const AtspiNode& node, const QString& interface, const QString& name)
 {
     const QDBusMessage reply = call(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),

@@ -97,6 +97,7 @@ public:
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);
     uint role(const AtspiNode& node);
+    QString roleName(const AtspiNode& node);  // as the application words it ("push button")
     QString name(const AtspiNode& node);
     QSet<int> states(const AtspiNode& node);
     QStringList actions(const AtspiNode& node);

@@ -1,5 +1,7 @@
 #include "HelperProcess.h"
 
+#include "FailureRecord.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -86,6 +88,7 @@ void HelperProcess::stop()
 {
     if (m_group <= 0)
         return;
+    FailureRecord::saveIfFailed();  // what it shows, before it goes
     const qint64 group = m_group;
     m_group = 0;
     ::kill(pid_t(-group), SIGTERM);

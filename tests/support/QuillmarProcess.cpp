@@ -1,5 +1,6 @@
 #include "QuillmarProcess.h"
 
+#include "FailureRecord.h"
 #include "prefs/PreferencesNew.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironmen
 QuillmarProcess::~QuillmarProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {
+        FailureRecord::saveIfFailed();  // what the program showed, before it goes
         m_process.kill();
         m_process.waitForFinished(5000);
     }

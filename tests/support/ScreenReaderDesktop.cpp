@@ -4,12 +4,50 @@
 #include "TestFiles.h"
 #include "prefs/PreferencesNew.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
 #include <QTest>
 
 ScreenReaderDesktop::~ScreenReaderDesktop()
 {
     stopProgram();
 }
+
+namespace {
+
+// The reader's view of the programs' shown windows: a line a node, indented by its depth,
+// with its role, name and focus; what is not showing is passed by. At most `limit` nodes
+// and half a minute (a program that hangs answers no call).
+QStringList readerView(AtspiReader& reader, int limit = 3000)
+{
+    QStringList lines;
+    QDeadlineTimer deadline(30000);
+    QList<std::pair<AtspiNode, int>> toVisit;
+    for (const AtspiNode& app : reader.applications())
+        for (const AtspiNode& w : reader.children(app))
+            if (reader.states(w).contains(Atspi::StateShowing))
+                toVisit.append({w, 0});
+    std::reverse(toVisit.begin(), toVisit.end());
+    while (!toVisit.isEmpty() && lines.size() < limit) {
+        if (deadline.hasExpired()) {
+            lines << QStringLiteral("(the reader gave up: no answers within the time)");
+            break;
+        }
+        const auto [node, depth] = toVisit.takeLast();
+        const QSet<int> states = reader.states(node);
+        if (depth > 0 && !states.contains(Atspi::StateShowing))
+            continue;
+        lines << QString(depth * 2, QLatin1Char(' ')) + reader.roleName(node) + QStringLiteral(" \"") + reader.name(node)
+                     + QLatin1Char('"') + (states.contains(Atspi::StateFocused) ? QStringLiteral("  [focused]") : QString());
+        QList<AtspiNode> children = reader.children(node);
+        std::reverse(children.begin(), children.end());
+        for (const AtspiNode& child : children)
+            toVisit.append({child, depth + 1});
+    }
+    return lines;
+}
+
+}  // namespace
 
 bool ScreenReaderDesktop::start()
 {
@@ -35,6 +73,15 @@ bool ScreenReaderDesktop::start()
         m_error = "the reader could not join the accessibility bus";
         return false;
     }
+    m_record.emplace([this](const QString& folder) {
+        const QStringList view = readerView(*m_reader);
+        TestFiles::writeBytes(folder + QStringLiteral("/reader.txt"), view.join(QLatin1Char('\n')).toUtf8() + '\n');
+        QStringList told{QStringLiteral("the reader's view (reader.txt): %1 nodes").arg(view.size())};
+        for (const QString& line : view)
+            if (!line.startsWith(QLatin1Char(' ')) || line.endsWith(QStringLiteral("[focused]")))
+                told << line.trimmed();  // the windows and what has the focus
+        return told.join(QStringLiteral("\n  "));
+    });
     return true;
 }
 
@@ -55,6 +102,7 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
 
 void ScreenReaderDesktop::stopProgram()
 {
+    FailureRecord::saveIfFailed();  // what the program shows, before it goes
     if (m_program) {
         m_program->process().terminate();
         m_program->waitForExit();
@@ -92,6 +140,8 @@ bool ScreenReaderDesktop::giveKeyboardTo(const QString& title)
 
 bool ScreenReaderDesktop::click(const AtspiNode& window, const QString& name, bool dropDown)
 {
+    if (refused("a click"))
+        return false;
     const auto onScreen = [&](const AtspiNode& n) {
         return m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing) && !m_reader->extents(n).isEmpty();
     };
@@ -137,6 +187,8 @@ bool ScreenReaderDesktop::click(const AtspiNode& window, const QString& name, bo
 
 AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
 {
+    if (refused("a window"))
+        return {};
     AtspiNode found;
     (void)QTest::qWaitFor([&] {
         for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
@@ -165,23 +217,43 @@ QList<AtspiNode> ScreenReaderDesktop::focused(const AtspiNode& window)
     return found;
 }
 
-void ScreenReaderDesktop::closeWindowsBut(const QString& namePrefix)
+bool ScreenReaderDesktop::closeWindowsBut(const QString& namePrefix)
 {
+    if (!m_gaveUp.isEmpty())
+        return false;
     const auto open = [&] {
+        QStringList names;
         for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
             if (!m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing))
-                return true;
-        return false;
+                names << m_reader->name(w);
+        return names;
     };
-    for (int tries = 0; tries < 4 && open(); ++tries) {
+    for (int tries = 0; tries < 4 && !open().isEmpty(); ++tries) {
         type(QStringLiteral("Escape"));
-        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
+        (void)QTest::qWaitFor([&] { return open().isEmpty(); }, 10000);
     }
+    const QStringList left = open();
+    if (left.isEmpty())
+        return true;
+    // The rows after this one would each wait out their time on a desktop they cannot use.
+    m_gaveUp = "Escape left \"" + left.join(QStringLiteral("\", \"")).toUtf8() + "\" open";
+    qWarning("the desktop could not be tidied: %s; the rows after this one fail at once", m_gaveUp.constData());
+    return false;
+}
+
+bool ScreenReaderDesktop::refused(const char* what) const
+{
+    if (m_gaveUp.isEmpty())
+        return false;
+    qWarning("not looking for %s: the desktop could not be tidied after an earlier row (%s)", what, m_gaveUp.constData());
+    return true;
 }
 
 AtspiNode ScreenReaderDesktop::find(const AtspiNode& app, const std::function<bool(const AtspiNode&, uint role)>& take,
                                     int timeoutMs)
 {
+    if (refused("a node"))
+        return {};
     AtspiNode found;
     (void)QTest::qWaitFor([&] {
         // Each top-level window's tree, the newest window first, past the menus, which hold
@@ -222,6 +294,8 @@ void ScreenReaderDesktop::type(const QString& keys)
 bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, const QString& item,
                                  const std::function<bool()>& done)
 {
+    if (refused("a menu item"))
+        return false;
     // The menu bar's item, the menu under it and its item.
     AtspiNode popup;
     for (const AtspiNode& entry : m_reader->children(menuBar))
@@ -257,6 +331,8 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
 
 AtspiNode ScreenReaderDesktop::nextMenuItemTold(int& seen, int timeoutMs)
 {
+    if (refused("a menu item told"))
+        return {};
     AtspiNode item;
     (void)QTest::qWaitFor([&] {
         const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("Focus"));
@@ -275,6 +351,8 @@ AtspiNode ScreenReaderDesktop::nextMenuItemTold(int& seen, int timeoutMs)
 
 bool ScreenReaderDesktop::chooseByKeys(const QString& keys, const QStringList& path)
 {
+    if (refused("a menu item by keys"))
+        return false;
     int seen = m_reader->events(QStringLiteral("Focus")).size();
     type(keys);
     QStringList told;
@@ -317,6 +395,8 @@ QList<AtspiNode> ScreenReaderDesktop::shownWindows()
 
 bool ScreenReaderDesktop::tabTo(const AtspiNode& window, const QString& name, const QString& key, int stops)
 {
+    if (refused("a Tab stop"))
+        return false;
     QStringList passed;
     const auto focusedOne = [&] {
         const QList<AtspiNode> now = focused(window);
@@ -339,6 +419,8 @@ bool ScreenReaderDesktop::tabTo(const AtspiNode& window, const QString& name, co
 
 bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
 {
+    if (refused("a step"))
+        return false;
     const QString kind = step.section(u' ', 0, 0);
     const QString what = step.section(u' ', 1);
     if (kind == u"menu") {

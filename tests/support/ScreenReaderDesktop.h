@@ -2,6 +2,8 @@
 // over AT-SPI: a private X server, a session bus, the accessibility bus on them and a reader
 // on that bus. runProgram starts the program there with a settings file that connects to a
 // TCP peer on 127.0.0.1. Stopped in the reverse order: the program first, the X server last.
+// A row that fails has the reader's view of the shown windows in its failure record
+// (FailureRecord.h), beside the screen's picture.
 //
 //   ScreenReaderDesktop desktop;
 //   QVERIFY2(desktop.start(), desktop.error().constData());
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "AtspiBus.h"
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "QuillmarProcess.h"
 #include "SessionBus.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ScreenReaderDesktop {
 public:
@@ -52,8 +56,11 @@ public:
     // the closed pop-ups' lists are passed by).
     QList<AtspiNode> focused(const AtspiNode& window);
     // Escape typed until the program shows no window but those whose name begins so (a window
-    // a failed check left open goes, so the next opens over the terminal).
-    void closeWindowsBut(const QString& namePrefix);
+    // a failed check left open goes, so the next opens over the terminal). When one stays, the
+    // desktop gives up: what looks for a window, a node or a menu item, or takes a step,
+    // fails at once from then on, so the test ends (and cleans up) rather than each row
+    // waiting out its time. False when it gave up.
+    bool closeWindowsBut(const QString& namePrefix);
     // The first node of the application's windows' trees, the newest window first, past the
     // menus, that the predicate takes; waited for.
     AtspiNode find(const AtspiNode& app, const std::function<bool(const AtspiNode&, uint role)>& take,
@@ -113,6 +120,9 @@ public:
     QByteArray error() const { return m_error; }
 
 private:
+    // Whether the desktop gave up, with a warning that names what was not looked for.
+    bool refused(const char* what) const;
+
     QTemporaryDir m_dir;
     XvfbDisplay m_x;
     SessionBus m_session;
@@ -121,6 +131,8 @@ private:
     std::unique_ptr<TcpPeer> m_peer;
     std::unique_ptr<QuillmarProcess> m_program;
     QByteArray m_error;
+    QByteArray m_gaveUp;  // why the desktop could not be tidied; empty while it can be used
     QPoint m_rest{1020, 760};
     qsizetype m_shownAtClick = 0;  // the reader's showing changes before the last click
+    std::optional<FailureRecord::Registration> m_record;  // the reader's view, when a row fails
 };

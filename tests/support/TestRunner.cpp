@@ -1,5 +1,6 @@
 // main() of every test executable: picks the registered test class by file name and runs it
 // in the application object its kind asks for.
+#include "FailureRecord.h"
 #include "TestAccessibility.h"
 #include "TestApp.h"
 #include "TestMain.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    FailureRecord::setTestName(QString::fromLocal8Bit(argv[1]));
     // The test sees its own name as the program name, then its options.
     argv[1] = argv[0];
     return runTest(it->second, argc - 1, argv + 1);

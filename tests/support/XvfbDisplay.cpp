@@ -161,6 +161,7 @@ bool XvfbDisplay::start()
 
 bool XvfbDisplay::startOn(int number)
 {
+    m_record.reset();
     m_server.stop();
     const QString display = QLatin1Char(':') + QString::number(number);
     const QString size = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
@@ -196,6 +197,9 @@ bool XvfbDisplay::startOn(int number)
         m_server.stop();
         return false;
     }
+    m_record.emplace([this](const QString& folder) {
+        return FailureRecord::saveScreen(m_display, folder + QStringLiteral("/screen-%1.png").arg(m_display.mid(1)));
+    });
     return true;
 }
 

@@ -2,7 +2,8 @@
 // manager that draws frames when asked (twm, set up by the fixture: the server's built-in
 // font, new windows placed where twm likes without asking for a click). Programs the test
 // starts get display() as DISPLAY; the test's own DISPLAY is never touched, so a desktop
-// session is left alone. Each runs as a HelperProcess: the destructor ends the window manager
+// session is left alone. A row that fails has a picture of the screen in its failure record
+// (FailureRecord.h). Each runs as a HelperProcess: the destructor ends the window manager
 // and the server with whatever they started, also when the test failed or was killed.
 //
 // The display number is one that nothing holds (no lock file, no socket file, no socket
@@ -19,6 +20,7 @@
 //   const QRect frame = x.frameOf(x.windowNamed("Untitled_0"));
 #pragma once
 
+#include "FailureRecord.h"
 #include "HelperProcess.h"
 #include "TestProgress.h"
 
@@ -28,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 class XvfbDisplay {
 public:
@@ -78,4 +81,5 @@ private:
     QString m_display;
     QByteArray m_error;
     ChildBound m_bound{10000, 30000};
+    std::optional<FailureRecord::Registration> m_record;  // the screen, when a row fails
 };

@@ -3,6 +3,7 @@
 // the reader (the caret and the selection move onto it) with the link's whole text selected;
 // Return on each link of the start page follows it; Escape closes the window, which opens
 // anew for each page.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -71,7 +72,11 @@ class tst_HelpKeysAtspi : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void cleanup() { m_desktop.closeWindowsBut(QStringLiteral("peer")); }
+    void cleanup()
+    {
+        FailureRecord::saveIfFailed();
+        m_desktop.closeWindowsBut(QStringLiteral("peer"));
+    }
     void tabTellsEachLink_data();
     void tabTellsEachLink();
 

@@ -5,6 +5,7 @@
 // (Help..., the baud rate's and a font size's Custom.../Other..., the keyword Add..., Manage
 // Macros..., the capture folder, the colour wells), the keyword format, Preferences, the macro
 // manager and the chart and trace property dialogs.
+#include "FailureRecord.h"
 #include "OpenedWindows.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
@@ -46,6 +47,7 @@ QList<OpenedWindows::Opener> openers()
 class tst_ButtonsOpenWindowsByKeys : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase()
     {
         const QString error = m_desktop.startForKeys({}, m_terminal);

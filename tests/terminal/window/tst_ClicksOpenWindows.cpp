@@ -2,6 +2,7 @@
 // under twm with a screen reader listening (OpenedWindows.h): each toolbar button that opens
 // one (its drop-down menus' items clicked too) and the status bar's quick menu. Real clicks
 // (xdotool) on the places the reader tells.
+#include "FailureRecord.h"
 #include "OpenedWindows.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
@@ -43,6 +44,7 @@ QList<OpenedWindows::Opener> clickOpeners()
 class tst_ClicksOpenWindows : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase()
     {
         m_desktop.setPointerRest(kRest);

@@ -6,6 +6,7 @@
 // choice to the next row: the combo box is named by it, the name change is told and the row
 // is selected; Alt+Down opens the list on that row, focused and told once, and Escape closes
 // it. (tests/dialogs/tst_ComboLists checks every combo box of every window in process.)
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -65,6 +66,7 @@ void tst_ComboListsAtspi::cleanupTestCase()
 
 void tst_ComboListsAtspi::cleanup()
 {
+    FailureRecord::saveIfFailed();  // before the desktop is tidied
     m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 

@@ -7,6 +7,7 @@
 // Escape gives the widget the keyboard back, and a view sends nothing of Shift+F10 to the
 // peer. The menus of the dialogs' menu buttons (Port Information, the toolbar's Add...) tell
 // their first item too when Space, the Menu key or Shift+F10 opens them.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "OpenedWindows.h"
 #include "ScreenReaderDesktop.h"
@@ -134,6 +135,7 @@ void tst_ContextMenuKeysAtspi::cleanupTestCase()
 
 void tst_ContextMenuKeysAtspi::cleanup()
 {
+    FailureRecord::saveIfFailed();  // before the desktop is tidied
     m_desktop.closeWindowsBut(QStringLiteral("peer"));
     // Connected again after a row that closed the port.
     if (!m_desktop.peer().isConnected()) {

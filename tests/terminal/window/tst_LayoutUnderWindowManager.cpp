@@ -8,6 +8,7 @@
 // 1366 x 768 screen (from the second on), and again after the windows are resized to 600 and
 // to 400 pixels high. AT-SPI gives places in the program's logical pixels (the screen's
 // divided by the scale): the client area is compared in those.
+#include "FailureRecord.h"
 #include "AtspiBus.h"
 #include "AtspiReader.h"
 #include "QuillmarProcess.h"
@@ -26,6 +27,7 @@
 class tst_LayoutUnderWindowManager : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase();
     void cleanupTestCase();
     void statusBarAndLastLineInside_data();

@@ -7,6 +7,7 @@
 // macro manager, Send String and About (text areas, whose viewport Qt reports focused too,
 // radio buttons, a link), typed with xdotool on the program's own X server; and the
 // terminal's view as the window opens.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -75,6 +76,7 @@ void tst_ListFocusAtspi::cleanupTestCase()
 
 void tst_ListFocusAtspi::cleanup()
 {
+    FailureRecord::saveIfFailed();  // before the desktop is tidied
     m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 

@@ -2,6 +2,7 @@
 // item of the terminal's bar and of the views' context menus (the Menu key) that opens a
 // window of the program, under twm with a screen reader listening (OpenedWindows.h). The
 // bar's items that open a window (their caption ends in "...") each have a row.
+#include "FailureRecord.h"
 #include "OpenedWindows.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
@@ -53,6 +54,7 @@ QList<OpenedWindows::Opener> openers()
 class tst_MenusOpenWindowsByKeys : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase()
     {
         const QString error = m_desktop.startForKeys({}, m_terminal);

@@ -4,6 +4,7 @@
 // typed at full speed, opens that menu of the bar, round after round; in Connection Options,
 // choosing a row of the port list that opens a dialog opens it once, chosen with the keys in
 // the open list or with Return on the closed list.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
@@ -196,6 +197,7 @@ void tst_ReaderKeysAtspi::actionRowOpensOneDialog()
 
 void tst_ReaderKeysAtspi::cleanup()
 {
+    FailureRecord::saveIfFailed();  // before the desktop is tidied
     m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 

@@ -9,6 +9,7 @@
 // its last word the count shown; the hex view's cells have their bytes as name and text;
 // About and Send String are dialogs, About's web link is named and Tab reaches it; Help >
 // Check for Update... with no server answering says it could not check.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
@@ -33,6 +34,7 @@ constexpr int kBufferBytes = 10000;
 class tst_ScreenReaderAtspi : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase();
     void cleanupTestCase();
     void arrivalsAreHeardAsTheirTextAlone();

@@ -17,6 +17,7 @@
 // view shows all the buffer holds; the lines a page up takes in at the top are inserted at
 // the start. The hex view tells the rows that new bytes fill as children added, cells that
 // read those bytes.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -82,6 +83,7 @@ public:
     enum class Action { Trickle, Burst, LargeSend, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
 
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase();
     void cleanupTestCase();
     void eventsReplayTheText_data();

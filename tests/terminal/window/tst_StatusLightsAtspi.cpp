@@ -5,6 +5,7 @@
 // click acts on it (those keep their press action). RX, lit by a TCP peer on 127.0.0.1, is
 // heard going on and off, and a light flashing with every byte tells the bus at most once
 // every LED::AnnounceMs, its last word being the state it is left in.
+#include "FailureRecord.h"
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -18,6 +19,7 @@
 class tst_StatusLightsAtspi : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { FailureRecord::saveIfFailed(); }
     void initTestCase();
     void cleanupTestCase();
     void lightsAreCheckBoxes_data();
