@@ -189,10 +189,6 @@ void BM_ClientThatNeverReads(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         state.counters["sent_MB"] = double(sent) / (1024.0 * 1024.0);
-        qint64 unsent = 0;
-        for (const QTcpSocket* s : server.findChildren<QTcpSocket*>())
-            unsent += s->bytesToWrite();
-        state.counters["unsent_MB"] = double(unsent) / (1024.0 * 1024.0);
         state.counters["rss_growth_MB"] = double(benchResidentBytes() - before) / (1024.0 * 1024.0);
         ::close(fd);
     }
@@ -251,17 +247,17 @@ void BM_HTTPClientsThatNeverRead(benchmark::State& state)
 {
     for (auto _ : state) {
         QMHTTPServerSocket server;
-        server.IdleTimeoutMs = 120000;
-        server.setCommandHandler([](QString command, qint64, QList<QByteArray>) -> QCoro::Task<HTTPCommandReply> {
+        server.ReplyIdleTimeoutSeconds = 120;
+        int replied = 0;
+        server.setCommandHandler([&replied](QString command, qint64, QList<QByteArray>) -> QCoro::Task<HTTPCommandReply> {
             if (command == u"Poll")
                 co_return QByteArray("ok");
+            ++replied;
             co_return QByteArray(64 * 1024 * 1024, 'A').toHex(' ');
         });
         const quint16 port = benchFreePort();
         server.setPort(port);
         server.Listen();
-        int replied = 0;
-        QObject::connect(&server, &QMHTTPServerSocket::replied, [&replied] { ++replied; });
         const qint64 before = benchResidentBytes();
         bench::resetPeakResident();
         const QByteArray request = benchPost("WINID=1&CMD=LookAheadHex");
@@ -283,10 +279,6 @@ void BM_HTTPClientsThatNeverRead(benchmark::State& state)
         state.counters["replies_s"] = double(t.elapsed()) / 1000.0;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         state.counters["rss_held_MB"] = double(benchResidentBytes() - before) / (1024.0 * 1024.0);
-        qint64 unsent = 0;
-        for (const QTcpSocket* s : server.findChildren<QTcpSocket*>())
-            unsent += s->bytesToWrite();
-        state.counters["unsent_MB"] = double(unsent) / (1024.0 * 1024.0);
         QTcpSocket other;
         t.restart();
         other.connectToHost(QHostAddress::LocalHost, port);

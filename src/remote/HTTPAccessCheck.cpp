@@ -1,7 +1,5 @@
 #include "remote/HTTPAccessCheck.h"
 
-#include "remote/HTTPRequestReader.h"
-
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QUrl>
@@ -81,6 +79,22 @@ bool accessOriginAllowed(QByteArrayView origin, quint16 serverPort, AccessLocalN
 }
 
 } // namespace
+
+QByteArray HTTPRequest::header(QByteArrayView name) const
+{
+    for (const auto& [k, v] : headers)
+        if (name.compare(k, Qt::CaseInsensitive) == 0)
+            return v.isNull() ? QByteArray("") : v;
+    return {};
+}
+
+bool HTTPRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto& h : headers)
+        if (name.compare(h.first, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 namespace HTTPAccessCheck {
 

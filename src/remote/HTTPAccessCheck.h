@@ -11,12 +11,23 @@
 //       refuse();
 #pragma once
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
-struct HTTPRequest;
+// A request as the server read it.
+struct HTTPRequest {
+    QByteArray method;   // the first word of the request line, as sent
+    QByteArray head;     // request line and header lines, with the empty line after them
+    QList<std::pair<QByteArray, QByteArray>> headers;  // names as sent, values trimmed
+
+    // The first header of that name (letter case ignored); null when absent.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+};
 
 namespace HTTPAccessCheck {
 

@@ -16,6 +16,8 @@ char formAsciiLower(char c)
 // megabyte.
 qsizetype formIndexCaseless(QByteArrayView text, QByteArrayView tag, qsizetype from)
 {
+    if (tag.isEmpty())
+        return -1;
     const char first = formAsciiLower(tag[0]);
     const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
     while (from + tag.size() <= text.size()) {
@@ -37,7 +39,7 @@ qsizetype formIndexCaseless(QByteArrayView text, QByteArrayView tag, qsizetype f
     return -1;
 }
 
-QByteArray formReplaceCaseless(QByteArray text, QByteArrayView tag, const QByteArray& value)
+QByteArray formReplaceCaseless(QByteArray text, QByteArrayView tag, QByteArrayView value)
 {
     if (tag.isEmpty())
         return text;
@@ -178,14 +180,14 @@ QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, b
     return out;
 }
 
-QByteArray ReplaceTags(QByteArrayView page, const Tags& tags)
+qsizetype indexOfTag(QByteArrayView text, QByteArrayView tag, qsizetype from)
 {
-    QByteArray text = page.toByteArray();
-    text = formReplaceCaseless(text, "<version>", tags.version);
-    text = formReplaceCaseless(text, "<platform>", tags.platform);
-    text = formReplaceCaseless(text, "<response>", tags.response);
-    text = formReplaceCaseless(text, "<error>", tags.error);
-    return text;
+    return formIndexCaseless(text, tag, from);
+}
+
+QByteArray replaceTag(QByteArray text, QByteArrayView tag, QByteArrayView value)
+{
+    return formReplaceCaseless(std::move(text), tag, value);
 }
 
 QByteArray afterResponseBlock(QByteArrayView page, QByteArrayView note)
@@ -201,21 +203,6 @@ QByteArray afterResponseBlock(QByteArrayView page, QByteArrayView note)
             at = end + 1;
     text.insert(at, note.data(), note.size());
     return text;
-}
-
-QByteArray SendHTTP(QByteArrayView page)
-{
-    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n";
-    out.append(page.data(), page.size());
-    return out;
-}
-
-QByteArray statusReply(QByteArrayView status, QByteArrayView text)
-{
-    QByteArray out = "HTTP/1.1 " + status.toByteArray() + "\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                     "Content-Length: " + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n";
-    out.append(text.data(), text.size());
-    return out;
 }
 
 QByteArray ParseHex(QByteArrayView text)

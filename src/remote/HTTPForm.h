@@ -1,6 +1,6 @@
 // HTTPForm: the text side of the HTTP command server, without sockets: reading the form
-// fields of a POST, splitting the arguments at blanks outside double quotes, filling in the
-// page tags and framing the reply. Everything works on bytes; the delimiters are ASCII.
+// fields of a POST, splitting the arguments at blanks outside double quotes, finding the
+// page tags. Everything works on bytes; the delimiters are ASCII.
 //
 //   if (auto f = HTTPForm::ParseData(request.text()))
 //       args = HTTPForm::SplitQuoted(f->data, " ", true);   // "a \"b c\"" -> a, b c
@@ -34,22 +34,20 @@ QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, b
 // 0 when there is none (an unclosed quote hides everything after it).
 qsizetype InStrQuoted(qsizetype start, QByteArrayView source, QByteArrayView find);
 
+// What the tags of a page stand for (HTTPPage fills them in).
 struct Tags {
     QByteArray version;
     QByteArray platform;
     QByteArray response;
     QByteArray error;
 };
-// Replaces "<version>", "<platform>", "<response>" and "<error>", in that order, in any
-// letter case; values go in unescaped.
-QByteArray ReplaceTags(QByteArrayView page, const Tags& tags);
+// The next `tag` at or after `from`, ASCII letter case ignored; -1 when none.
+qsizetype indexOfTag(QByteArrayView text, QByteArrayView tag, qsizetype from = 0);
+// Every `tag` (letter case ignored) replaced by `value`.
+QByteArray replaceTag(QByteArray text, QByteArrayView tag, QByteArrayView value);
 // The page with `note` after the element that holds its first "<response>" (after the tag
 // itself when no closing tag follows it); a page without the tag stays as it is.
 QByteArray afterResponseBlock(QByteArrayView page, QByteArrayView note);
-// "HTTP/1.1 200 OK", Content-Length in bytes, the page.
-QByteArray SendHTTP(QByteArrayView page);
-// A reply with another status line ("403 Forbidden") and a plain text body.
-QByteArray statusReply(QByteArrayView status, QByteArrayView text);
 
 // Every "<hh>" (two hex digits) becomes the byte of that value.
 QByteArray ParseHex(QByteArrayView text);

@@ -1,26 +1,139 @@
 #include "remote/HTTPLingerPool.h"
 
+#include "platform/WakeFd.h"
 #include "remote/SendQueue.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// Reads and drops what the client has sent, without waiting; true when the wait for its end
-// is over (it closed or failed, or sent more than maxBytes), false when it may send more.
-bool lingerDrainedToTheEnd(int fd, qint64& dropped, qint64 maxBytes)
+qint64 lingerNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+HTTPLingerPool::HTTPLingerPool(int capacity, qint64 maxBytes)
+    : m_capacity(capacity), m_maxBytes(maxBytes), m_epoll(::epoll_create1(EPOLL_CLOEXEC)),
+      m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = m_wake;
+    if (m_epoll >= 0 && m_wake >= 0 && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &event) == 0)
+        m_thread = std::thread([this] { run(); });
+}
+
+HTTPLingerPool::~HTTPLingerPool()
+{
+    if (m_thread.joinable()) {
+        m_stop = true;
+        signalWakeFd(m_wake);
+        m_thread.join();
+    }
+    for (const auto& [fd, w] : m_waiting)
+        ::close(fd);
+    for (const auto& [fd, waitMs] : m_incoming)
+        ::close(fd);
+    if (m_wake >= 0)
+        ::close(m_wake);
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+}
+
+void HTTPLingerPool::add(int fd, int waitMs)
+{
+    if (!m_thread.joinable()) {  // nothing can wait: closed now, after what has come is read
+        Waiting w{};
+        drained(fd, w);
+        ::close(fd);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_incoming.emplace_back(fd, waitMs);
+    }
+    signalWakeFd(m_wake);
+}
+
+void HTTPLingerPool::run()
+{
+    ::pthread_setname_np(::pthread_self(), "http-linger");
+    std::array<epoll_event, 64> events;
+    std::vector<std::pair<int, int>> incoming;
+    while (!m_stop) {
+        int timeout = -1;
+        if (!m_due.empty())
+            timeout = int(std::clamp<qint64>(m_due.top().deadline - lingerNowMs(), 0, std::numeric_limits<int>::max()));
+        const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), timeout);
+        for (int i = 0; i < n; ++i) {
+            const int fd = events[size_t(i)].data.fd;
+            if (fd == m_wake) {
+                drainWakeFd(m_wake);
+                {
+                    std::lock_guard lock(m_mutex);
+                    incoming.swap(m_incoming);
+                }
+                for (const auto& [added, waitMs] : incoming)
+                    take(added, waitMs);
+                incoming.clear();
+                continue;
+            }
+            const auto it = m_waiting.find(fd);
+            if (it != m_waiting.end() && drained(fd, it->second))
+                release(fd);
+        }
+        timeUp(lingerNowMs());
+    }
+}
+
+void HTTPLingerPool::take(int fd, int waitMs)
+{
+    ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
+    Waiting w{++m_serial, 0, 0, waitMs, 0, 0};
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.fd = fd;
+    if (drained(fd, w) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        ::close(fd);
+        return;
+    }
+    // Past the capacity the oldest goes: closed after what it sent is read, it still gets the
+    // rest of its reply unless it sends more.
+    while (m_waiting.size() >= size_t(m_capacity) && !m_order.empty()) {
+        const auto [serial, oldest] = m_order.front();
+        m_order.pop_front();
+        const auto it = m_waiting.find(oldest);
+        if (it != m_waiting.end() && it->second.serial == serial)
+            letGo(oldest);
+    }
+    const qint64 now = lingerNowMs();
+    w.deadline = now + waitMs;
+    w.unsent = sendQueueUnsent(fd);
+    w.progressAt = now;
+    m_waiting.emplace(fd, w);
+    m_due.push({w.deadline, w.serial, fd});
+    m_order.emplace_back(w.serial, fd);
+}
+
+bool HTTPLingerPool::drained(int fd, Waiting& w) const
 {
     std::array<char, 16 * 1024> chunk;
-    while (dropped <= maxBytes) {
+    while (w.dropped <= m_maxBytes) {
         const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
         if (n > 0)
-            dropped += n;
+            w.dropped += n;
         else if (n < 0 && errno == EINTR)
             continue;
         else
@@ -29,125 +142,50 @@ bool lingerDrainedToTheEnd(int fd, qint64& dropped, qint64 maxBytes)
     return true;
 }
 
-} // namespace
-
-HTTPLingerPool::HTTPLingerPool(int capacity, qint64 maxBytes, QObject* parent)
-    : QObject(parent), m_capacity(capacity), m_maxBytes(maxBytes), m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+void HTTPLingerPool::timeUp(qint64 now)
 {
-    m_clock.start();
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HTTPLingerPool::timeUp);
-}
-
-HTTPLingerPool::~HTTPLingerPool()
-{
-    for (const Waiting& w : m_waiting)
-        ::close(w.fd);
-    if (m_epoll >= 0)
-        ::close(m_epoll);
-}
-
-void HTTPLingerPool::add(int fd, int waitMs)
-{
-    if (!m_waiting.empty())
-        readClients();
-    ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
-    qint64 dropped = 0;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = fd;
-    // Without an epoll descriptor nothing can wait: closed now, after what has come is read.
-    if (lingerDrainedToTheEnd(fd, dropped, m_maxBytes) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-        ::close(fd);
-        return;
-    }
-    if (m_waiting.size() >= size_t(m_capacity))
-        letGo(evictable());
-    const qint64 now = m_clock.elapsed();
-    const qint64 deadline = now + waitMs;
-    m_waiting.push_back({fd, dropped, deadline, waitMs, sendQueueUnsent(fd), now});
-    if (!m_timer.isActive() || deadline < m_armedFor)
-        arm(deadline);
-}
-
-void HTTPLingerPool::readClients()
-{
-    std::array<epoll_event, 64> events;
-    int n = 0;
-    do {
-        n = ::epoll_wait(m_epoll, events.data(), int(events.size()), 0);
-        for (int i = 0; i < n; ++i) {
-            const int fd = events[size_t(i)].data.fd;
-            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [fd](const Waiting& w) { return w.fd == fd; });
-            if (it != m_waiting.end() && lingerDrainedToTheEnd(it->fd, it->dropped, m_maxBytes))
-                release(it);
+    while (!m_due.empty() && m_due.top().deadline <= now) {
+        const Due due = m_due.top();
+        m_due.pop();
+        const auto it = m_waiting.find(due.fd);
+        if (it == m_waiting.end() || it->second.serial != due.serial)
+            continue;
+        Waiting& w = it->second;
+        // A client still taking its reply waits on: closed now, its next byte would be
+        // answered with a reset and the rest of its reply lost. So would what it has not yet
+        // read of it, once the system holds it all: it has `waitMs` more to read it.
+        const qint64 unsent = sendQueueUnsent(due.fd);
+        if (unsent < w.unsent) {
+            w.unsent = unsent;
+            w.progressAt = now;
         }
-    } while (n == int(events.size()));
-}
-
-void HTTPLingerPool::timeUp()
-{
-    readClients();
-    // The timer may come a little early; a deadline counts only once it has passed.
-    const qint64 now = m_clock.elapsed();
-    qint64 next = -1;
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->deadline <= now) {
-            // A client still taking its reply waits on: closed now, its next byte would
-            // be answered with a reset and the rest of its reply lost. So would what it has
-            // not yet read of it, once the system holds it all: it has `waitMs` more to read.
-            delivered(*it, now);
-            if (it->progressAt + it->waitMs <= now) {
-                it = letGo(it);
-                continue;
-            }
-            it->deadline = it->progressAt + it->waitMs;
+        if (w.progressAt + w.waitMs <= now) {
+            letGo(due.fd);
+            continue;
         }
-        next = next < 0 ? it->deadline : std::min(next, it->deadline);
-        ++it;
+        w.deadline = w.progressAt + w.waitMs;
+        m_due.push({w.deadline, w.serial, due.fd});
     }
-    if (next >= 0)
-        arm(next);
 }
 
-bool HTTPLingerPool::delivered(Waiting& w, qint64 now)
+void HTTPLingerPool::letGo(int fd)
 {
-    const qint64 unsent = sendQueueUnsent(w.fd);
-    if (unsent < w.unsent) {
-        w.unsent = unsent;
-        w.progressAt = now;
+    const auto it = m_waiting.find(fd);
+    if (it != m_waiting.end())
+        drained(fd, it->second);
+    release(fd);
+}
+
+void HTTPLingerPool::release(int fd)
+{
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    m_waiting.erase(fd);
+    // The order keeps only those still waiting, and the ones after them.
+    while (!m_order.empty()) {
+        const auto front = m_waiting.find(m_order.front().second);
+        if (front != m_waiting.end() && front->second.serial == m_order.front().first)
+            break;
+        m_order.pop_front();
     }
-    return sendQueueUnacknowledged(w.fd) == 0;
-}
-
-HTTPLingerPool::Iterator HTTPLingerPool::evictable()
-{
-    const qint64 now = m_clock.elapsed();
-    Iterator least = m_waiting.end();
-    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
-        if (delivered(*it, now))
-            return it;
-        if (least == m_waiting.end() || it->progressAt < least->progressAt)
-            least = it;
-    }
-    return least;
-}
-
-HTTPLingerPool::Iterator HTTPLingerPool::letGo(Iterator it)
-{
-    lingerDrainedToTheEnd(it->fd, it->dropped, m_maxBytes);
-    return release(it);
-}
-
-HTTPLingerPool::Iterator HTTPLingerPool::release(Iterator it)
-{
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->fd, nullptr);
-    ::close(it->fd);
-    return m_waiting.erase(it);
-}
-
-void HTTPLingerPool::arm(qint64 deadline)
-{
-    m_armedFor = deadline;
-    m_timer.start(int(std::clamp<qint64>(deadline - m_clock.elapsed(), 0, std::numeric_limits<int>::max())));
 }

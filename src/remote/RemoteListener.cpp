@@ -118,6 +118,11 @@ RemoteListener::RemoteListener(std::function<bool(int)> take, QObject* parent)
 {
 }
 
+RemoteListener::RemoteListener(HandOff handOff, QObject* parent)
+    : QObject(parent), m_handOff(std::move(handOff)), m_refusals([] {})
+{
+}
+
 RemoteListener::~RemoteListener()
 {
     close();
@@ -220,8 +225,8 @@ void RemoteListener::run(int listenFd, const sockaddr_storage* bound)
 {
     ::pthread_setname_np(::pthread_self(), "remote-accept");
     for (;;) {
-        bool room;
-        {
+        bool room = true;
+        if (!m_handOff) {
             std::lock_guard lock(m_mutex);
             room = m_waiting.size() < MaxWaiting;
         }
@@ -262,6 +267,11 @@ void RemoteListener::acceptWaiting(int listenFd, const sockaddr_storage* bound)
             continue;
         }
         listenerSetReset(fd, false);
+        if (m_handOff) {
+            m_handed.fetch_add(1, std::memory_order_relaxed);
+            m_handOff(fd, reinterpret_cast<const sockaddr*>(&peer), size);
+            continue;
+        }
         bool post = false;
         bool full = false;
         {
@@ -310,7 +320,7 @@ void RemoteListener::drain()
             return;
         }
         const qint64 started = RefusalLimiter::now();
-        ++m_handed;
+        m_handed.fetch_add(1, std::memory_order_relaxed);
         const bool accepted = m_take(fd);
         if (!self)
             return;

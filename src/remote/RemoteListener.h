@@ -12,6 +12,9 @@
 // more meanwhile and the rest wait in the system's queue. A failed listen (105 port in use,
 // 107 invalid port, ...) is told as `failed(code)` from the event loop, after the caller has
 // returned, and leaves the listener closed.
+// A server that is itself safe to call from another thread (the HTTP server's library) has
+// the thread hand each allowed connection straight to it instead (`HandOff`): no queue, no
+// pass of the event loop.
 //
 //   auto* l = new RemoteListener([this](int fd) { if (m_client) { ::close(fd); return false; }
 //                                                 adopt(m_listener->socketFor(fd)); return true; }, this);
@@ -36,6 +39,10 @@ class RemoteListener : public QObject {
 public:
     // take: false when the server turned the connection away (and closed it).
     RemoteListener(std::function<bool(int fd)> take, QObject* parent = nullptr);
+    // Called on the accepting thread with each allowed connection; the descriptor is the
+    // callee's in every case.
+    using HandOff = std::function<void(int fd, const struct sockaddr* peer, unsigned size)>;
+    RemoteListener(HandOff handOff, QObject* parent = nullptr);
     ~RemoteListener() override;
 
     // Listens on address:port; the code of the failure (also told later by `failed`), or 0.
@@ -54,7 +61,7 @@ public:
     // Connections handed to the event loop since the start (this account's, or a peer's on
     // another machine; taken or turned away), and those the thread reset at once (another
     // account's).
-    qint64 handedOver() const { return m_handed; }
+    qint64 handedOver() const { return m_handed.load(std::memory_order_relaxed); }
     qint64 resetAtOnce() const { return m_reset; }
     // Connections the server turned away, having no room (these pause the taking).
     const RefusalLimiter& refusals() const { return m_refusals; }
@@ -77,6 +84,7 @@ private:
     void drain();
 
     const std::function<bool(int)> m_take;
+    const HandOff m_handOff;
     RefusalLimiter m_refusals;
     QHostAddress m_address;
     int m_port = 0;
@@ -87,6 +95,6 @@ private:
     std::mutex m_mutex;
     std::deque<int> m_waiting;  // accepted, not yet taken (guarded by m_mutex)
     bool m_drainPosted = false;  // a drain is on its way to the event loop (guarded by m_mutex)
-    qint64 m_handed = 0;
+    std::atomic<qint64> m_handed{0};
     std::atomic<qint64> m_reset{0};
 };

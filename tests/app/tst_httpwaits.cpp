@@ -87,6 +87,16 @@ while not os.path.exists(stop):
                 print('TOLD BUSY', busy, 'of', count - places, flush=True)
 )PY";
 
+// The dispatcher's command, counted while it runs; the frame holds what it counts with.
+QCoro::Task<HTTPCommandReply> httpWaitsCounted(std::shared_ptr<HTTPCommandDispatcher> dispatcher, std::shared_ptr<int> running,
+                                               QString command, qint64 id, QList<QByteArray> args)
+{
+    ++*running;
+    HTTPCommandReply reply = co_await dispatcher->HTTPSocketCommandReceived(std::move(command), id, std::move(args));
+    --*running;
+    co_return reply;
+}
+
 }  // namespace
 
 class tst_HttpWaits : public QObject {
@@ -105,6 +115,8 @@ private:
     // A new window on a serial port in memory, open, at `baud`.
     static qint64 serialWindow(int baud);
 
+    // Commands running: a count for each test row, as a command of an earlier row may end late.
+    std::shared_ptr<int> m_running;
     QList<int> m_runningAtOwner;  // commands running as each of this account's commands ran
 };
 
@@ -120,16 +132,16 @@ void tst_HttpWaits::initTestCase()
 void tst_HttpWaits::init()
 {
     TestSeams::reset();
+    m_running = std::make_shared<int>(0);
     m_runningAtOwner.clear();
     QVERIFY(TestApp::startRemoteServers(freeLocalPort(), freeLocalPort()));
     // The application's own dispatcher, and the number of commands running whenever this
     // account's command (WindowCount) runs.
     auto dispatcher = std::make_shared<HTTPCommandDispatcher>(engine());
-    QMHTTPServerSocket* server = http();
-    server->setCommandHandler([this, dispatcher, server](QString command, qint64 id, QList<QByteArray> args) {
+    http()->setCommandHandler([this, dispatcher, running = m_running](QString command, qint64 id, QList<QByteArray> args) {
         if (command == u"WindowCount")
-            m_runningAtOwner << server->commandsRunning();
-        return dispatcher->HTTPSocketCommandReceived(std::move(command), id, std::move(args));
+            m_runningAtOwner << *running + 1;
+        return httpWaitsCounted(dispatcher, running, std::move(command), id, std::move(args));
     });
 }
 
@@ -174,7 +186,7 @@ void tst_HttpWaits::quickCommandsPassCommandsThatWait()
 {
     QFETCH(QString, command);
     QFETCH(int, count);
-    const int places = QMHTTPServerSocket::MaxConnections;
+    const int places = HTTPAdmission::MaxWaiting;
     QStringList windows;
     QString data;
     SilentPort silent;
@@ -210,11 +222,16 @@ void tst_HttpWaits::quickCommandsPassCommandsThatWait()
     QVERIFY(waiting.python(QString::fromUtf8(kWaitingClients),
                            {port, command, windows.join(u','), data, QString::number(count), go, stop}));
     // Every place runs one of the commands.
-    QVERIFY2(waitOnProgress([&] { return http()->commandsRunning() == places || waiting.finished(); },
-                            [&] { return http()->commandsRunning(); }),
+    QVERIFY2(waitOnProgress([&] { return *m_running == places || waiting.finished(); }, [&] { return *m_running; }),
              waiting.errors().constData());
     QFile(go).open(QIODevice::WriteOnly);
-    QVERIFY2(waitOnProgress([&] { return waiting.output().contains("TOLD BUSY") || waiting.finished(); },
+    // The whole line: its end may come in a later read.
+    const auto toldBusy = [&] {
+        const QByteArray out = waiting.output();
+        const qsizetype at = out.indexOf("TOLD BUSY");
+        return at >= 0 && out.indexOf('\n', at) > at;
+    };
+    QVERIFY2(waitOnProgress([&] { return toldBusy() || waiting.finished(); },
                             [&] { return waiting.output().size(); }),
              waiting.errors().constData());
     const QByteArray others = QByteArray::number(std::max(count - places, 0));

@@ -1,9 +1,9 @@
-// The HTTP command server's text side: the request reader over bytes that arrive in pieces,
-// then the form fields of what it completes, the quoted splitting of their data and the
-// hex escapes. A complete request never exceeds the reader's caps.
+// The HTTP command server's text side: the form fields of a request's text, the quoted
+// splitting of their data, the hex escapes, and a page made of a fuzzed template and reply,
+// read whole and in blocks.
 #include "FuzzSupport.h"
 #include "remote/HTTPForm.h"
-#include "remote/HTTPRequestReader.h"
+#include "remote/HTTPPage.h"
 
 namespace {
 
@@ -28,26 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::Input in(data, size);
     const QByteArray whole = Fuzz::bytes(data, size);
 
-    // The helpers on the raw bytes.
     parseForm(whole);
     const qsizetype at = HTTPForm::InStrQuoted(1, whole, "&");
     FUZZ_CHECK(at == 0 || (at >= 1 && at <= whole.size() && whole.at(at - 1) == '&'));
     (void)HTTPForm::SplitQuoted(whole, ",", false);
 
-    HTTPRequestReader reader;
-    while (!in.atEnd()) {
-        const QByteArray piece = in.take(size_t(in.byte()) * 8 + 1);
-        HTTPRequestReader::Status s = reader.append(piece);
-        while (s == HTTPRequestReader::Complete) {
-            const HTTPRequest r = reader.take();
-            FUZZ_CHECK(r.head.size() <= HTTPRequestReader::MaxHeadBytes);
-            FUZZ_CHECK(r.body.size() <= HTTPRequestReader::MaxBodyBytes);
-            (void)r.header("Content-Length");
-            parseForm(r.text());
-            s = reader.append({});
-        }
-        if (s == HTTPRequestReader::TooLarge || s == HTTPRequestReader::Malformed)
-            reader.clear();
-    }
+    // The first part is the page, the rest the reply.
+    const QByteArray page = in.take(size_t(in.byte()) * 4);
+    const QByteArray reply = in.take(size);
+    const HTTPForm::Tags tags{"v", "p", reply, "e"};
+    HTTPPage made(page, tags, "n");
+    const QByteArray all = made.all();
+    FUZZ_CHECK(all.size() == made.size());
+    HTTPPage inBlocks(page, tags, "n");
+    QByteArray read;
+    char block[37];
+    for (qint64 n; (n = inBlocks.read(read.size(), block, 1 + qint64(read.size() % sizeof block))) > 0;)
+        read.append(block, n);
+    FUZZ_CHECK(read == all);
     return 0;
 }

@@ -1,9 +1,10 @@
 // The HTTP command server's text side without sockets: form fields, quoted arguments, page
-// tags, the reply frame, request collection and the access check.
+// tags, the reply frame, pages made as they go out, and the access check.
 #include "TestRegistry.h"
 #include "remote/HTTPAccessCheck.h"
+#include "remote/HTTPCommandDispatcher.h"
 #include "remote/HTTPForm.h"
-#include "remote/HTTPRequestReader.h"
+#include "remote/HTTPPage.h"
 
 #include <QTest>
 #include <limits>
@@ -19,13 +20,16 @@ private slots:
     void quotedSearch_data();
     void quotedSearch();
     void splitCostGrowsWithTheData();
-    void tagsAndFrame();
+    void responseNote();
     void hexEscapes();
-    void requestInPieces();
-    void requestLimits_data();
-    void requestLimits();
+    void pages_data();
+    void pages();
+    void escaping_data();
+    void escaping();
     void access_data();
     void access();
+    void commandKinds_data();
+    void commandKinds();
 };
 
 using ArgList = QList<QByteArray>;
@@ -186,12 +190,8 @@ void tst_HTTPForm::splitCostGrowsWithTheData()
     QVERIFY2(double(eight) / double(one) < 20.0, qPrintable(QStringLiteral("%1 ns, then %2 ns").arg(one).arg(eight)));
 }
 
-void tst_HTTPForm::tagsAndFrame()
+void tst_HTTPForm::responseNote()
 {
-    HTTPForm::Tags t{"V", "P", "reply <error>", "E"};
-    QCOMPARE(HTTPForm::ReplaceTags("<Version>|<PLATFORM>|<response>|<error>", t), QByteArray("V|P|reply E|E"));
-    const QByteArray page = "\xC3\xA9";  // one character, two bytes
-    QCOMPARE(HTTPForm::SendHTTP(page), QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n\xC3\xA9"));
     // A note goes after the element holding the response; a page without one is left alone.
     QCOMPARE(HTTPForm::afterResponseBlock("<p>a</p><PRE><Response></PRE><p>b</p>", "|n|"),
              QByteArray("<p>a</p><PRE><Response></PRE>|n|<p>b</p>"));
@@ -206,48 +206,84 @@ void tst_HTTPForm::hexEscapes()
     QCOMPARE(HTTPForm::HexStr(0x12345, 2), QStringLiteral("45"));
 }
 
-void tst_HTTPForm::requestInPieces()
+void tst_HTTPForm::pages_data()
 {
-    // Header lines and body in separate reads, as python's http.client sends them; a second
-    // request right behind the first stays for the next take.
-    HTTPRequestReader r;
-    QCOMPARE(r.append("POST / HTTP/1.1\r\nHost: localhost:8080\r\nContent-"), HTTPRequestReader::Incomplete);
-    QCOMPARE(r.append("Length: 20\r\n\r\n"), HTTPRequestReader::Incomplete);
-    QCOMPARE(r.append("WINID=1&CMD=Poll&DA"), HTTPRequestReader::Incomplete);
-    QCOMPARE(r.append("TGET / HTTP/1.0\n\n"), HTTPRequestReader::Complete);
-    const HTTPRequest post = r.take();
-    QCOMPARE(post.method, QByteArray("POST"));
-    QCOMPARE(post.header("host"), QByteArray("localhost:8080"));
-    QCOMPARE(post.body, QByteArray("WINID=1&CMD=Poll&DAT"));
-    QVERIFY(post.text().endsWith("\r\n\r\nWINID=1&CMD=Poll&DAT"));
-    QCOMPARE(r.status(), HTTPRequestReader::Complete);
-    const HTTPRequest get = r.take();
-    QCOMPARE(get.method, QByteArray("GET"));
-    QVERIFY(get.body.isEmpty());
-    QCOMPARE(r.status(), HTTPRequestReader::Incomplete);
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QByteArray>("expected");
+    // Tags in any letter case, each wherever it stands; the response shown as text, so a tag
+    // or markup in it stays text.
+    QTest::newRow("lower case") << QByteArray("<version>|<platform>|<pre><response></pre>|<error>") << QByteArray("r")
+                                << QByteArray() << QByteArray("V|P|<pre>r</pre>|E");
+    QTest::newRow("upper case") << QByteArray("<VERSION>|<PLATFORM>|<RESPONSE>|<ERROR>") << QByteArray("r") << QByteArray()
+                                << QByteArray("V|P|r|E");
+    QTest::newRow("mixed case, twice") << QByteArray("<Response>:<rEsPoNsE>;<Error><eRROR>") << QByteArray("ab")
+                                       << QByteArray() << QByteArray("ab:ab;EE");
+    QTest::newRow("tag in the reply") << QByteArray("<p><response></p>") << QByteArray("a <error> & <b>")
+                                      << QByteArray() << QByteArray("<p>a &lt;error&gt; &amp; &lt;b&gt;</p>");
+    QTest::newRow("no tag") << QByteArray("<p>plain</p>") << QByteArray("unseen") << QByteArray()
+                            << QByteArray("<p>plain</p>");
+    QTest::newRow("note after the block") << QByteArray("<pre><response></pre><p>b</p>") << QByteArray("r")
+                                          << QByteArray("|n|") << QByteArray("<pre>r</pre>|n|<p>b</p>");
+    QTest::newRow("empty reply") << QByteArray("[<response>]") << QByteArray() << QByteArray() << QByteArray("[]");
 }
 
-void tst_HTTPForm::requestLimits_data()
+void tst_HTTPForm::pages()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("status");
-    QTest::newRow("endless header") << QByteArray(HTTPRequestReader::MaxHeadBytes + 1, 'a') << int(HTTPRequestReader::TooLarge);
-    QTest::newRow("huge body announced") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n")
-                                         << int(HTTPRequestReader::TooLarge);
-    QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << int(HTTPRequestReader::Malformed);
-    QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
-                                 << int(HTTPRequestReader::Malformed);
-    QTest::newRow("chunked") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
-                             << int(HTTPRequestReader::Malformed);
-    QTest::newRow("no length, no body") << QByteArray("POST / HTTP/1.1\r\n\r\n") << int(HTTPRequestReader::Complete);
+    // However the page is taken (whole, or in blocks of any size, one after the other or
+    // going back), it is the same page, as long as its size says.
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, response);
+    QFETCH(QByteArray, note);
+    QFETCH(QByteArray, expected);
+    const HTTPForm::Tags tags{"V", "P", response, "E"};
+    HTTPPage whole(page, tags, note);
+    QCOMPARE(whole.all(), expected);
+    QCOMPARE(whole.size(), qint64(expected.size()));
+    for (const qint64 block : {1, 2, 3, 5, 7, 64}) {
+        HTTPPage made(page, tags, note);
+        QByteArray out;
+        char buffer[64];
+        for (qint64 n; (n = made.read(out.size(), buffer, block)) > 0;)
+            out.append(buffer, n);
+        QCOMPARE(out, expected);
+    }
+    if (expected.size() > 4) {
+        HTTPPage again(page, tags, note);
+        char buffer[4];
+        QCOMPARE(again.read(expected.size() - 4, buffer, 4), 4);
+        QCOMPARE(QByteArray(buffer, 4), expected.right(4));
+        QCOMPARE(again.read(0, buffer, 4), 4);
+        QCOMPARE(QByteArray(buffer, 4), expected.left(4));
+    }
 }
 
-void tst_HTTPForm::requestLimits()
+void tst_HTTPForm::escaping_data()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, status);
-    HTTPRequestReader r;
-    QCOMPARE(int(r.append(bytes)), status);
+    // Eight bytes are looked at a step where none needs escaping: each of the three alone in
+    // such a step, at its start, end and middle, and in the bytes after the last whole step.
+    QTest::addColumn<QByteArray>("text");
+    for (const char c : {'&', '<', '>'}) {
+        for (const int at : {0, 3, 7, 8, 12, 15, 17}) {
+            QByteArray text(18, 'x');
+            text[at] = c;
+            QTest::addRow("%c at %d", c, at) << text;
+        }
+    }
+    QTest::newRow("every one, twice") << QByteArray("<>&<>&");
+    QTest::newRow("none") << QByteArray(100, 'y');
+    QTest::newRow("bytes above 127") << QByteArray("\xC3\xA9>\xFF\x80&\xFE\xFF\xFF\xFF<");
+}
+
+void tst_HTTPForm::escaping()
+{
+    QFETCH(QByteArray, text);
+    QByteArray expected;
+    for (const char c : text)
+        expected += c == '&' ? QByteArray("&amp;") : c == '<' ? QByteArray("&lt;") : c == '>' ? QByteArray("&gt;") : QByteArray(1, c);
+    QCOMPARE(HTTPPage::escaped(text), expected);
+    QCOMPARE(HTTPPage::escapedSize(text), qint64(expected.size()));
 }
 
 void tst_HTTPForm::access_data()
@@ -276,9 +312,35 @@ void tst_HTTPForm::access()
     HTTPAccessCheck::LocalNames local;
     local.addresses = {QHostAddress(QStringLiteral("192.0.2.10"))};
     local.hostNames = {QStringLiteral("myhost")};
-    HTTPRequestReader r;
-    QCOMPARE(r.append("GET / HTTP/1.1\r\n" + head + (head.isEmpty() ? "" : "\r\n") + "\r\n"), HTTPRequestReader::Complete);
-    QCOMPARE(HTTPAccessCheck::requestAllowed(r.take(), 8080, [&] { return local; }), allowed);
+    HTTPRequest request;
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    QCOMPARE(HTTPAccessCheck::requestAllowed(request, 8080, [&] { return local; }), allowed);
+}
+
+void tst_HTTPForm::commandKinds_data()
+{
+    // How the server admits a command, from the application's table: those that wait for the
+    // event loop, those whose reply is a page of received data, and the quick rest (a name of
+    // no command too).
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("kind");
+    for (const char* waits : {"Connect", "SendBreak", "SendTextFile", "connect"})
+        QTest::newRow(waits) << QString::fromLatin1(waits) << int(HTTPCommandKind::Waits);
+    for (const char* page : {"Read", "ReadAll", "ReadHex", "ReadAllHex", "LookAhead", "LookAheadHex", "LOOKAHEAD"})
+        QTest::newRow(page) << QString::fromLatin1(page) << int(HTTPCommandKind::Page);
+    for (const char* quick : {"WindowCount", "Write", "DisplayAppend", "Receive", "BytesAvailable", "Quit", "NoSuchCommand"})
+        QTest::newRow(quick) << QString::fromLatin1(quick) << int(HTTPCommandKind::Quick);
+}
+
+void tst_HTTPForm::commandKinds()
+{
+    QFETCH(QString, command);
+    QFETCH(int, kind);
+    QCOMPARE(int(HTTPCommandDispatcher::commandKind(command)), kind);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPForm)

@@ -1,0 +1,76 @@
+// HTTPAdmission: the HTTP command server's one rule for what it takes on. Every connection is
+// answered: with its page, with 4xx for a request the server will not read (413 too large,
+// 403 another site's, 405 neither GET nor POST), or with 503 "busy", decided before its
+// command runs, so a command that runs is always answered and its page goes whole unless its
+// client goes. Only two kinds of connection are closed without an answer, by the server's
+// library: one that has not sent a whole request within the idle time (a few seconds without
+// a byte), and one that comes while the server holds MaxConnections already.
+//
+// The bounds, each counting every request however its bytes are spread over its fields:
+// - one request's body: MaxRequestBytes (413);
+// - the bodies of every request not yet answered: MaxHeldBytes together (503);
+// - commands that wait for the event loop (Connect, SendBreak, SendTextFile): MaxWaiting at
+//   once (503);
+// - commands whose reply fills a page (a read or a look-ahead of received data): MaxPages
+//   run or go out at once, and MaxTurns more wait for their turn, in the order they came
+//   (503 past them); a page's place goes to the next one once its page has gone;
+// - other commands are quick: run in the order they came, never refused but by the bytes.
+// One instance lives on the server's thread and is asked only there.
+//
+//   HTTPAdmission::Ticket t;
+//   if (admission.hold(t, body.size()) != HTTPAdmission::Refusal::None) answer 413 or 503;
+//   switch (admission.start(t, kind)) { case Start::Run: run; case Start::Wait: wait for nextTurn(); case Start::Busy: 503; }
+//   admission.release(t);                       // answered, or the client gone
+//   while (HTTPAdmission::Ticket* next = admission.nextTurn()) run(next->owner);
+#pragma once
+
+#include "remote/HTTPCommand.h"
+
+#include <QtGlobal>
+#include <list>
+
+class HTTPAdmission {
+public:
+    static constexpr int MaxConnections = 4096;
+    // Seconds without a byte before a connection without a whole request is closed, and one
+    // whose client takes none of its page.
+    static constexpr int IdleSeconds = 5;
+    static constexpr int ReplyIdleSeconds = 10;
+    static constexpr qsizetype MaxRequestBytes = 1024 * 1024;
+    static constexpr qsizetype MaxHeldBytes = 32 * 1024 * 1024;
+    static constexpr int MaxWaiting = 16;
+    static constexpr int MaxPages = 16;
+    static constexpr int MaxTurns = 256;
+
+    enum class Refusal : quint8 { None, TooLarge, Busy };
+    enum class Start : quint8 { Run, Wait, Busy };
+
+    struct Ticket {
+        void* owner = nullptr;  // the caller's, for nextTurn()
+        qsizetype held = 0;
+        Refusal refusal = Refusal::None;
+        bool waits = false;    // holds one of MaxWaiting
+        bool page = false;     // holds one of MaxPages
+        bool turnWaiting = false;
+        std::list<Ticket*>::iterator turn;
+    };
+
+    // Bytes of the request's body as they come (its announced length at once, where it has
+    // one). Past a bound the request is refused, for good: its bytes are not held, and it is
+    // answered the refusal once it is whole.
+    Refusal hold(Ticket& ticket, qsizetype bytes);
+    // Whether the command may run now, must wait for its turn, or is refused.
+    Start start(Ticket& ticket, HTTPCommandKind kind);
+    // The request is answered, or its client went: what it held is free.
+    void release(Ticket& ticket);
+    // A page whose turn has come (it holds its place from now on); null when none.
+    Ticket* nextTurn();
+
+    qsizetype heldBytes() const { return m_held; }
+
+private:
+    qsizetype m_held = 0;
+    int m_waiting = 0;
+    int m_pages = 0;
+    std::list<Ticket*> m_turns;  // oldest first
+};
