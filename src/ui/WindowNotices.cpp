@@ -27,8 +27,12 @@ bool isOrdinaryWindow(const QWidget* window)
 }
 
 // The notice: an empty node in the window's corner, hidden once the user comes to the window.
+// Its name follows the window's title (a terminal shown for a file is named for it once the
+// file is read, after it showed).
 class Notice final : public QWidget {
 public:
+    WindowNotices::Kind kind = WindowNotices::Opened;
+
     explicit Notice(QWidget* window) : QWidget(window)
     {
         setObjectName(QLatin1String(kNoticeName));
@@ -42,8 +46,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == parent() && event->type() == QEvent::WindowActivate)
+        if (watched != parent())
+            return false;
+        if (event->type() == QEvent::WindowActivate)
             hide();
+        else if (event->type() == QEvent::WindowTitleChange)
+            setAccessibleName(WindowNotices::text(parentWidget(), kind));
         return false;
     }
 };
@@ -75,11 +83,12 @@ void WindowNotices::tell(QWidget* window, Kind kind)
 {
     if (!window || !QAccessible::isActive())
         return;
-    auto* notice = window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
+    auto* notice = static_cast<Notice*>(window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly));
     if (!notice)
         notice = new Notice(window);
     // Hidden first, so that each notice is told as it shows.
     notice->hide();
+    notice->kind = kind;
     notice->setAccessibleName(text(window, kind));
     notice->setAccessibleDescription(description(window));
     notice->show();

@@ -1,11 +1,11 @@
 // What a screen reader is told of a window as it opens, in the test's own process with
 // accessibility on (the events taken where the platform's bridge takes them): a window that
 // other work shows (a timer, work a timer queued) gets a node of the notification role that
-// shows with it, named "Window opened: <title>", a message box's text as its description; a
-// window shown in answer to a key, by work a key queued for the next pass (which is raised,
-// as the key's answer), or shown again later, gets none; nor does any window while no
-// assistive technology listens. A notice shown again for a window asked for again is told
-// again. Over a real AT-SPI bus: tests/app/tst_KeyboardStaysWithUser.
+// shows with it, named "Window opened: <title>" (the title it has now), a message box's text
+// as its description; a window shown in answer to a key, by work a key queued for the next
+// pass (which is raised, as the key's answer), or shown again later, gets none; nor does any
+// window while no assistive technology listens. A notice shown again for a window asked for
+// again is told again. Over a real AT-SPI bus: tests/app/tst_KeyboardStaysWithUser.
 #include "TestAccessibility.h"
 #include "TestEvents.h"
 #include "TestMain.h"
@@ -36,9 +36,9 @@ void recordNotices(QAccessibleEvent* event)
 }
 
 // A widget that runs `act` when a key reaches it.
-class Actor : public QWidget {
+class KeyActor : public QWidget {
 public:
-    explicit Actor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    explicit KeyActor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
     std::function<void()> act;
 
 protected:
@@ -46,7 +46,7 @@ protected:
 };
 
 // Counts the raises a window gets (each reaches it as a z-order change).
-class RaiseCounter : public QObject {
+class RaiseCount : public QObject {
 public:
     int raises = 0;
 
@@ -107,7 +107,7 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
     }
     m_window = std::make_unique<QWidget>();
     m_window->resize(200, 100);
-    auto* actor = new Actor(m_window.get());
+    auto* actor = new KeyActor(m_window.get());
     actor->resize(100, 50);
     std::unique_ptr<QWidget> shown;
     if (how == u"message") {
@@ -121,7 +121,7 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
         shown->setWindowTitle(QStringLiteral("Send Progress"));
         shown->resize(100, 50);
     }
-    RaiseCounter counter;
+    RaiseCount counter;
     shown->installEventFilter(&counter);
     const auto showIt = [&] { shown->show(); };
     if (how == u"key")
@@ -142,6 +142,9 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
         g_told.clear();
     }
 
+    // The test's own window, shown by the test: told, and no part of the row.
+    QVERIFY(drainEventLoop());
+    g_told.clear();
     counter.raises = 0;
     QTest::keyClick(actor, Qt::Key_A);
     if (how == u"timer" || how == u"message" || how == u"again")
@@ -161,6 +164,14 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
         QVERIFY2(counter.raises > 0, "work a key queued showed a window that was not raised");
     if (!reader)
         QVERIFY(!shown->findChild<QWidget*>(QStringLiteral("qm_window_notice")));
+    // A window named after it showed (a terminal once its file is read): the notice follows.
+    if (how == u"timer" && reader) {
+        shown->setWindowTitle(QStringLiteral("third.QuillmarSettings"));
+        auto* notice = shown->findChild<QWidget*>(QStringLiteral("qm_window_notice"));
+        QVERIFY(notice);
+        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
+                 QStringLiteral("Window opened: third.QuillmarSettings"));
+    }
 }
 
 void tst_WindowNotices::askedForAgainIsToldAgain()
@@ -171,6 +182,8 @@ void tst_WindowNotices::askedForAgainIsToldAgain()
     m_window->setWindowTitle(QStringLiteral("other.QuillmarSettings"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(drainEventLoop());
+    g_told.clear();
     for (int i = 0; i < 2; ++i)
         WindowNotices::tell(m_window.get(), WindowNotices::AsksForAttention);
     QVERIFY(drainEventLoop());
