@@ -284,8 +284,6 @@ void SmartColorWell::click()
 
 void SmartColorWell::clickLater()
 {
-    if (m_clickOwed)
-        return;
     m_clickOwed = true;
     AnswerLater::post(this, [this] {
         // Unless a picker opened meanwhile (a key, a click): that one answered the press.
