@@ -138,6 +138,7 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
         QTest::keyClick(actor, Qt::Key_A);
         QVERIFY(shown->isVisible());
         shown->hide();
+        actor->act = [] {};
         QVERIFY(drainEventLoop());
         g_told.clear();
     }
