@@ -7,6 +7,7 @@
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
+#include "platform/AnswerLater.h"
 #include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowPlacement.h"
@@ -15,10 +16,12 @@
 #include "terminal/control/TerminalControl.h"
 #include "ui/InputAnswers.h"
 #include "ui/PopupDeactivation.h"
+#include "ui/WindowNotices.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
@@ -35,6 +38,16 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     RadioTabStop::install();
     installEventFilter(new ShownWindowsOnScreen(this));
     installEventFilter(m_inputAnswers = new InputAnswers(this));
+    installEventFilter(new WindowNotices(m_inputAnswers, this));
+    // Work queued in answer to the user's input runs as that answer.
+    AnswerLater::setWrap([answers = QPointer<InputAnswers>(m_inputAnswers)](std::function<void()> work) -> std::function<void()> {
+        if (!answers || !answers->answering())
+            return work;
+        return [answers, work = std::move(work)] {
+            const InputAnswers::Delivery answer(answers.data(), InputAnswers::UsersRequest{});
+            work();
+        };
+    });
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
@@ -55,6 +68,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
 
 App::~App()
 {
+    AnswerLater::setWrap({});
     ApplicationMenu::clear();
     setApplicationMenuBar(nullptr);
     m_menuBar.reset();

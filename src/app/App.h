@@ -204,6 +204,7 @@ private:
     bool m_crashed = false;
     bool m_inCrash = false;
     bool m_quitRequested = false;
+    bool m_quitOwed = false;  // Quit chosen from the menu, its work to come or asking
     bool m_startFailed = false;
 
 public:

@@ -5,6 +5,7 @@
 
 #include "ui/Globals.h"
 #include "ui/InputAnswers.h"
+#include "ui/WindowNotices.h"
 #include "ui/WindowRegistry.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
@@ -122,11 +123,14 @@ TerminalControl* App::ReadFolderItem(const QString& file, bool refresh)
         if (!doc.isEmpty() && identity(doc) == id) {
             // Asked by the user it comes to the front with the keyboard; asked by a script it
             // shows and flashes, and the keyboard stays where the user is typing.
-            if (m_inputAnswers->answering())
+            const bool asked = m_inputAnswers->answering();
+            if (asked)
                 Globals::BringToFront(t->widget());
             else
                 t->widget()->show();
             Globals::FlashWindowExWFS(t->widget(), 3);
+            if (!asked)
+                WindowNotices::tell(t->widget(), WindowNotices::AsksForAttention);
             return t;
         }
     }

@@ -7,6 +7,7 @@
 #include "menus/RemoteMenuStatus.h"
 #include "menus/WinMenuItem.h"
 #include "ui/Globals.h"
+#include "platform/AnswerLater.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/OpenUrl.h"
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <array>
 
 namespace {
@@ -65,8 +65,14 @@ void App::_ApplicationAddMenuHandlers()
         ApplicationMenu::addHandler(QLatin1String(h.item), [this, handler = h.handler] { return (this->*handler)(); });
     ApplicationMenu::setEnablingHandler([this](QMenuBar* bar) { Event_EnableMenuItems(bar); });
     // The quit item's own action, from the event loop: closing the windows must not delete
-    // the bar whose item is still being chosen.
-    ApplicationMenu::setQuitAction([this] { QTimer::singleShot(0, this, &App::QuitFromMenu); });
+    // the bar whose item is still being chosen. Quit chosen again while its questions are
+    // to come or open is that Quit.
+    ApplicationMenu::setQuitAction([this] {
+        if (m_quitOwed)
+            return;
+        m_quitOwed = true;
+        AnswerLater::post(this, [this] { QuitFromMenu(); });
+    });
 }
 
 QStringList App::applicationMenuItems()

@@ -171,7 +171,9 @@ void App::QuitApp()
 
 void App::QuitFromMenu()
 {
-    if (closeTerminalsForQuit())
+    const bool closed = closeTerminalsForQuit();
+    m_quitOwed = false;
+    if (closed)
         QCoreApplication::quit();
 }
 

@@ -78,6 +78,11 @@ void setWindowRole(QWidget* window, QAccessible::Role role)
     giveRole(window, role, QString(), {});
 }
 
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    giveRole(widget, role, QString(), {});
+}
+
 void makeLink(QWidget* control, const QString& name, std::function<void()> press)
 {
     giveRole(control, QAccessible::Link, name, std::move(press));

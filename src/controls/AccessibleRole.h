@@ -16,6 +16,8 @@ class QWidget;
 namespace AccessibleRole {
 
 void setWindowRole(QWidget* window, QAccessible::Role role);
+// Any plain widget shown as `role`, named by its accessible name.
+void setRole(QWidget* widget, QAccessible::Role role);
 void makeLink(QWidget* control, const QString& name, std::function<void()> press);
 
 // For the controls' own accessibility factories: `factory` is installed once for the

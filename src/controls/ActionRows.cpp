@@ -1,5 +1,7 @@
 #include "controls/ActionRows.h"
 
+#include "platform/AnswerLater.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -64,13 +66,11 @@ private:
     {
         if (row < 0 || !m_list->isEnabled() || !m_isAction(row))
             return false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, row] {
-                if (m_list->currentIndex() == row && m_isAction(row))
-                    m_act(row);
-            },
-            Qt::QueuedConnection);
+        // As the answer to the key or click that chose it.
+        AnswerLater::post(this, [this, row] {
+            if (m_list->currentIndex() == row && m_isAction(row))
+                m_act(row);
+        });
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "controls/Appearance.h"
 #include "formats/ReadableColour.h"
+#include "platform/AnswerLater.h"
 #include "platform/Prompter.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -32,7 +33,7 @@ QColor lowered(const QColor& c, double by)
 }
 
 // What a screen reader sees of a well: a push button whose press action is a click. The
-// click runs the picker's loop, so it is queued and the call returns at once.
+// click runs the picker's loop, so it comes in the next pass and the call returns at once.
 class AccessibleColorWell : public QAccessibleWidget {
 public:
     explicit AccessibleColorWell(SmartColorWell* w) : QAccessibleWidget(w, QAccessible::Button) {}
@@ -52,9 +53,7 @@ public:
         }
         if (!widget()->isEnabled())
             return;
-        const QPointer<SmartColorWell> well(static_cast<SmartColorWell*>(widget()));
-        QMetaObject::invokeMethod(
-            well, [well] { if (well) well->click(); }, Qt::QueuedConnection);
+        static_cast<SmartColorWell*>(widget())->clickLater();
     }
 };
 
@@ -121,6 +120,7 @@ void SmartColorWell::setShownColor(const QColor& c)
 void SmartColorWell::pickColor()
 {
     const QColor c = ColorSelected;
+    m_clickOwed = false;
     m_pickingColor = true;
     repaint();
     const QPointer<SmartColorWell> self(this);
@@ -280,6 +280,18 @@ void SmartColorWell::click()
     const int x = width() / 2, y = height() / 2;
     if (Event_MouseDown(x, y) && self)
         Event_MouseUp(x, y);
+}
+
+void SmartColorWell::clickLater()
+{
+    m_clickOwed = true;
+    AnswerLater::post(this, [this] {
+        // Unless a picker opened meanwhile (a key, a click): that one answered the press.
+        if (!m_clickOwed)
+            return;
+        m_clickOwed = false;
+        click();
+    });
 }
 
 void SmartColorWell::keyPressEvent(QKeyEvent* event)

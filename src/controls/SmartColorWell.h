@@ -44,6 +44,10 @@ public:
     void pickColor();
     // A press and release in the middle: the owner's MouseDown, the picker, MouseUp.
     void click();
+    // The click in the next pass, as the answer to the input delivered now (a screen reader's
+    // press, whose call returns at once). A press while it is owed, and a picker opened
+    // meanwhile, answer it.
+    void clickLater();
     QString getColorAsHexString() const;
     void setColorFromHexString(const QString& s);
 
@@ -93,4 +97,5 @@ private:
     bool m_pickingColor = false;
     bool m_opened = false;
     bool m_following = false;
+    bool m_clickOwed = false;
 };

@@ -4,10 +4,15 @@
 // HTTP, or python on the packet socket) asks a command of the second or the second's peer
 // goes away. Every letter typed reaches the first terminal's peer, in order, the window the
 // user typed in keeps the keyboard, and a transfer the command started is not cancelled by
-// what was typed (a space on its Cancel button would).
+// what was typed (a space on its Cancel button would). With a screen reader listening
+// (AT-SPI on a session bus of the test's own), the reader is told of the window meanwhile: a
+// node of the notification role shows, named for it, as a reader speaks it.
+#include "AtspiBus.h"
+#include "AtspiReader.h"
 #include "FailureRecord.h"
 #include "QuillmarProcess.h"
 #include "RemoteCommand.h"
+#include "SessionBus.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
 #include "TestFiles.h"
@@ -19,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +55,8 @@ private:
 
     TempPrefs m_prefs;
     std::unique_ptr<XvfbDisplay> m_x;
+    SessionBus m_session;
+    std::unique_ptr<AtspiBus> m_atspi;
     RemoteCommand::Ports m_ports;
 };
 
@@ -59,6 +67,9 @@ void tst_KeyboardStaysWithUser::initTestCase()
     m_x = std::make_unique<XvfbDisplay>(kRoomyScreen);
     QVERIFY2(m_x->start(), m_x->error().constData());
     QVERIFY2(m_x->startWindowManager(), m_x->error().constData());
+    QVERIFY2(m_session.start(), m_session.error().constData());
+    m_atspi = std::make_unique<AtspiBus>();
+    QVERIFY2(m_atspi->start(m_session.address(), m_x->display()), m_atspi->error().constData());
     m_ports = {freeLocalPort(), freeLocalPort()};
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
@@ -99,15 +110,21 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("shows");  // the X title of the window it opens, as a pattern
-    QTest::newRow("NewWindow, http") << "NewWindow" << "http" << "^Untitled";
-    QTest::newRow("NewWindow, packet") << "NewWindow" << "packet" << "^Untitled";
-    QTest::newRow("LoadSetting of a new file, http") << "LoadSetting" << "http" << "^third";
-    QTest::newRow("LoadSetting of the other window's file, packet") << "LoadSetting again" << "packet" << "";
-    QTest::newRow("SendFiles, packet") << "SendFiles" << "packet" << "^File Transfer Progress";
-    QTest::newRow("SendFiles, http") << "SendFiles" << "http" << "^File Transfer Progress";
-    QTest::newRow("ReceiveFiles, http") << "ReceiveFiles" << "http" << "^File Transfer Progress";
-    QTest::newRow("SendTextFile, packet") << "SendTextFile" << "packet" << "^Send Progress";
-    QTest::newRow("the other terminal's peer goes away") << "lost connection" << "" << "^Quillmar - Warning";
+    QTest::addColumn<bool>("reader");
+    const auto row = [](const char* name, const char* command, const char* channel, const char* shows) {
+        for (bool reader : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + (reader ? QStringLiteral(", a reader listening") : QString())))
+                << command << channel << shows << reader;
+    };
+    row("NewWindow, http", "NewWindow", "http", "^Untitled");
+    row("NewWindow, packet", "NewWindow", "packet", "^Untitled");
+    row("LoadSetting of a new file, http", "LoadSetting", "http", "^third");
+    row("LoadSetting of the other window's file, packet", "LoadSetting again", "packet", "");
+    row("SendFiles, packet", "SendFiles", "packet", "^File Transfer Progress");
+    row("SendFiles, http", "SendFiles", "http", "^File Transfer Progress");
+    row("ReceiveFiles, http", "ReceiveFiles", "http", "^File Transfer Progress");
+    row("SendTextFile, packet", "SendTextFile", "packet", "^Send Progress");
+    row("the other terminal's peer goes away", "lost connection", "", "^Quillmar - Warning");
 }
 
 void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
@@ -115,6 +132,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     QFETCH(QString, command);
     QFETCH(QString, channel);
     QFETCH(QString, shows);
+    QFETCH(bool, reader);
 
     // Two terminals, each connected to a peer of its own; the second sends slowly, so that a
     // text file's send goes on while the test types, and tells when its peer has gone.
@@ -133,9 +151,17 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     const QString text = dir.filePath(QStringLiteral("text.txt"));
     TestFiles::writeBytes(text, QByteArray(2000, '7'));
 
+    // A reader listens from before the program starts, as a screen reader runs.
+    std::unique_ptr<AtspiReader> listening;
     QuillmarProcess app;
-    app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    app.setEnv(QStringLiteral("DISPLAY"), m_x->display());
+    if (reader) {
+        listening = std::make_unique<AtspiReader>(m_atspi->address());
+        QVERIFY2(listening->listenForStateChanges(), qPrintable(listening->lastError()));
+        app.runOnDesktop(m_x->display(), m_session.address());
+    } else {
+        app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app.setEnv(QStringLiteral("DISPLAY"), m_x->display());
+    }
     QVERIFY(app.start({typed, other}));
     QVERIFY2(app.waitWhileWorking([&] { return typedPeer->isConnected() && otherPeer->isConnected(); },
                                   QStringLiteral("the terminals connecting to their peers")),
@@ -195,6 +221,23 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
              qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
                             .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
     QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+
+    // Meanwhile the reader was told of the window, by name.
+    if (reader) {
+        const QString told = shows.isEmpty() ? QStringLiteral("Window asks for attention: ") + kOtherFile
+                                             : QStringLiteral("Window opened: ") + shows.mid(1);
+        QStringList notices;
+        qsizetype looked = 0;
+        const bool heard = QTest::qWaitFor([&] {
+            const QList<AtspiReader::StateChange> shown = listening->stateChanges(QStringLiteral("showing"));
+            for (; looked < shown.size(); ++looked)
+                if (shown[looked].value == 1 && listening->roleName(shown[looked].node) == QLatin1String("notification"))
+                    notices << listening->name(shown[looked].node);
+            return std::any_of(notices.cbegin(), notices.cend(), [&](const QString& n) { return n.startsWith(told); });
+        }, 30000);
+        QVERIFY2(heard, qPrintable(QStringLiteral("the reader was told no \"%1...\", only: \"%2\"")
+                                       .arg(told, notices.join(QStringLiteral("\", \"")))));
+    }
 
     // The transfer goes on (cancelled, its status would be -10).
     if (command == "SendFiles" || command == "ReceiveFiles") {

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestApp.h"
 #include "TestFiles.h"
 #include "app/App.h"
@@ -41,6 +42,8 @@ private slots:
     void init();
     void cleanup();
     void exitItemCancelledByAQuestion();
+    void quitChosenAgain_data();
+    void quitChosenAgain();
     void exitItemClosesEveryWindowAndKeepsTheSession();
     void closeWindowWaitsForAPacedSend();
     void quitWaitsForAPacedSend();
@@ -115,6 +118,45 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
     poll.start(10);
     QCOMPARE(TestApp::runEventLoop(10000), 7);
     QCOMPARE(TestSeams::prompter()->questions().size(), 1);
+    QVERIFY(w && w->isVisible());
+}
+
+// Quit runs once its menu has closed. Chosen again 0, 50 or 250 ms after it returned (its
+// question still to come at once) or after its question was answered Cancel: while the
+// question is to come it is the same Quit, asked once; later it asks again.
+void tst_QuitPaths::quitChosenAgain_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<int>("questions");
+    for (bool answered : {false, true})
+        for (int ms : {0, 50, 250})
+            QTest::addRow("%s, %d ms", answered ? "Quit whose question was cancelled" : "Quit", ms)
+                << answered << ms << (answered || ms > 0 ? 2 : 1);
+}
+
+void tst_QuitPaths::quitChosenAgain()
+{
+    QFETCH(bool, answered);
+    QFETCH(int, waitMs);
+    QFETCH(int, questions);
+    TerminalControl* t = App::instance()->NewTerminal();
+    QPointer<QWidget> w = t->widget();
+    TestTerminal::dialogTerminal(t)->setChanged(true);
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    for (int i = 0; i < questions; ++i)
+        prompter->answerButton(QStringLiteral("Cancel"));
+    QAction* quit = TestTerminal::menuItem(t, "FileQuit");
+    QVERIFY(quit);
+    quit->trigger();
+    if (answered)
+        QVERIFY(QTest::qWaitFor([&] { return prompter->questions().size() == 1; }, 5000));
+    if (waitMs > 0)
+        QTest::qWait(waitMs);
+    quit->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return prompter->questions().size() >= questions; }, 5000));
+    QVERIFY(drainEventLoop());
+    QCOMPARE(prompter->questions().size(), questions);
     QVERIFY(w && w->isVisible());
 }
 

@@ -1,6 +1,7 @@
 // Colour well: colour texts in and out, opening, hit tests, the picker, colour drags and
 // drops, and its looks (pressed, dimmed, dark, focused); the keys and the screen reader's
 // press action that open the picker, and a window that goes while it is open.
+#include "TestEvents.h"
 #include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/SmartColorWell.h"
@@ -65,6 +66,8 @@ private slots:
     void focusFrame_data();
     void focusFrame();
     void screenReaderSeesAButton();
+    void pressAfterAPress_data();
+    void pressAfterAPress();
     void windowGoesWhilePicking_data();
     void windowGoesWhilePicking();
 
@@ -474,6 +477,54 @@ void tst_SmartColorWell::screenReaderSeesAButton()
     QMetaObject::invokeMethod(well, [&later] { later = true; }, Qt::QueuedConnection);
     QVERIFY(QTest::qWaitFor([&] { return later; }, 5000));
     QCOMPARE(prompter->questions().size(), 1);
+}
+
+// The next press 0, 50 or 250 ms after a screen reader's press returned (its picker still to
+// come at once, open and answered later) or after its picker closed: a press while the picker
+// is to come is that press (a real picker would be open over the well); later ones open it
+// again.
+void tst_SmartColorWell::pressAfterAPress_data()
+{
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<int>("pickers");
+    for (const char* next : {"the reader's press", "Space"})
+        for (int ms : {0, 50, 250}) {
+            QTest::newRow(qPrintable(QStringLiteral("a reader's press, then %1 %2 ms after").arg(QLatin1String(next)).arg(ms)))
+                << "press" << next << ms << (ms == 0 ? 1 : 2);
+            QTest::newRow(qPrintable(QStringLiteral("a reader's press whose picker closed, then %1 %2 ms after")
+                                         .arg(QLatin1String(next))
+                                         .arg(ms)))
+                << "picker closed" << next << ms << 2;
+        }
+}
+
+void tst_SmartColorWell::pressAfterAPress()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, next);
+    QFETCH(int, waitMs);
+    QFETCH(int, pickers);
+    showWell();
+    well->setFocus();
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(well)->actionInterface();
+    QVERIFY(actions);
+    auto* prompter = TestSeams::prompter();
+    for (int i = 0; i < pickers; ++i)
+        prompter->answerColor(std::nullopt);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    if (previous == u"picker closed")
+        QVERIFY(QTest::qWaitFor([&] { return prompter->questions().size() == 1; }, 5000));
+    if (waitMs > 0)
+        QTest::qWait(waitMs);
+    if (next == u"Space")
+        QTest::keyClick(well, Qt::Key_Space);
+    else
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(QTest::qWaitFor([&] { return prompter->questions().size() >= pickers; }, 5000));
+    QVERIFY(drainEventLoop());
+    QCOMPARE(prompter->questions().size(), pickers);
 }
 
 void tst_SmartColorWell::windowGoesWhilePicking_data()

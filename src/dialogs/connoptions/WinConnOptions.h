@@ -258,4 +258,5 @@ private:
     int m_textFontStandIn = -1;
     int m_hexFontStandIn = -1;
     bool m_closed = false;
+    bool m_capturePathOwed = false;  // its chooser is to come or open: a press again is that press
 };

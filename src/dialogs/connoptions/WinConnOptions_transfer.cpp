@@ -12,6 +12,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "formats/HexText.h"
 #include "formats/SettingBounds.h"
+#include "platform/AnswerLater.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppServices.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <limits>
 
 // How one control's value moves: a rule of the table (ConnOptionsTable.h) with its setting.
@@ -337,11 +339,22 @@ bool WinConnOptions::txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const 
 
 void WinConnOptions::btnCapturePath_Action(QWidget*)
 {
-    QMetaObject::invokeMethod(this, [this] { capturePathFlow(); }, Qt::QueuedConnection);
+    // From the next pass: a screen reader's press returns before the chooser's loop runs. A
+    // press while the chooser is to come or open (the second click of a double click) is
+    // that press.
+    if (m_capturePathOwed)
+        return;
+    m_capturePathOwed = true;
+    AnswerLater::post(this, [this] { capturePathFlow(); });
 }
 
 void WinConnOptions::capturePathFlow()
 {
+    const QPointer<WinConnOptions> alive(this);
+    const auto done = qScopeGuard([alive] {
+        if (alive)
+            alive->m_capturePathOwed = false;
+    });
     if (isClosing)
         return;
     Prompter::FileRequest request;

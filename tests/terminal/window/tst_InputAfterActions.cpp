@@ -8,6 +8,11 @@
 // Pause Display chosen soon after the window was resized holds, though the end of a resize
 // (told 150 ms after its last step) resumes a display paused before it.
 #include "FakeSerialBackend.h"
+#include "terminal/settings/SettingsDocument.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "controls/NewBevelButton.h"
+#include "ScriptedPrompter.h"
+#include "TestEvents.h"
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestSeams.h"
@@ -28,6 +33,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -69,6 +76,10 @@ private slots:
     void hexViewTakesEveryClick();
     void pauseHoldsAfterAResize_data();
     void pauseHoldsAfterAResize();
+    void captureFolderChooserAfterAClick_data();
+    void captureFolderChooserAfterAClick();
+    void windowPositionAfterALoad_data();
+    void windowPositionAfterALoad();
 
 private:
     std::unique_ptr<TestTerminal> m_t;
@@ -242,6 +253,85 @@ void tst_InputAfterActions::pauseHoldsAfterAResize()
     QVERIFY(QTest::qWaitFor([&] { return !resized->isActive(); }, 10000));
     TestTerminal::connectionTick(t);
     QVERIFY2(TestTerminal::views(t).pauseDisplay(), "Pause Display chosen after the resize did not hold");
+}
+
+// Connection Options' "..." for the capture folder opens its chooser in the next pass. A
+// second click 0, 50 or 250 ms after the first returned (its chooser still to come at once;
+// a real chooser would be open over the dialog) or after its chooser closed: one while the
+// chooser is to come is the same click, a later one opens the chooser again.
+void tst_InputAfterActions::captureFolderChooserAfterAClick_data()
+{
+    QTest::addColumn<bool>("closed");  // the first chooser had closed
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<int>("choosers");
+    for (bool closed : {false, true})
+        for (int ms : {0, 50, 250})
+            QTest::addRow("%s, %d ms", closed ? "a click whose chooser closed" : "a click", ms)
+                << closed << ms << (closed || ms > 0 ? 2 : 1);
+}
+
+void tst_InputAfterActions::captureFolderChooserAfterAClick()
+{
+    QFETCH(bool, closed);
+    QFETCH(int, waitMs);
+    QFETCH(int, choosers);
+    TerminalControl* t = m_t->control();
+    TestTerminal::openOptions(t, false);
+    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(t));
+    QVERIFY(d);
+    d->lbPages()->setCurrentRow(d->GetPageIndex(QStringLiteral("File Capture")));
+    auto* button = qobject_cast<NewBevelButton*>(d->control(QStringLiteral("btnCapturePath")));
+    QVERIFY(button && button->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    for (int i = 0; i < choosers; ++i)
+        prompter->answerFile(QString());  // cancelled
+    const auto asked = [&] { return prompter->questions().filter(QStringLiteral("Capture File Path")).size(); };
+    const QPoint middle = button->mCanvas()->rect().center();
+
+    platformClick(button->mCanvas(), middle);
+    if (closed)
+        QVERIFY(QTest::qWaitFor([&] { return asked() == 1; }, 5000));
+    waitOnTheClock(waitMs);
+    platformClick(button->mCanvas(), middle);
+    QVERIFY(QTest::qWaitFor([&] { return asked() >= choosers; }, 5000));
+    QVERIFY(drainEventLoop());
+    QCOMPARE(asked(), choosers);
+    d->btnCancel()->click();
+}
+
+// A settings file with a window position puts the window there, and again 100 ms later (the
+// desktop may have moved it meanwhile). Keys typed and a click on a status light 0, 50 or
+// 250 ms after the load are taken, and the window ends where the file says.
+void tst_InputAfterActions::windowPositionAfterALoad_data()
+{
+    QTest::addColumn<int>("waitMs");
+    for (int ms : {0, 50, 250})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+void tst_InputAfterActions::windowPositionAfterALoad()
+{
+    QFETCH(int, waitMs);
+    TerminalControl* t = m_t->control();
+    QWidget* w = m_t->widget();
+    const QRect stored(w->x() + 30, w->y() + 20, 640, 420);
+    // The desktop moves it elsewhere right after the load, as a placing one does.
+    TestTerminal::settingsDocument(t).ApplySettings(QStringLiteral("WindowPosition = %1,%2,%3,%4\n")
+                                                        .arg(stored.x())
+                                                        .arg(stored.y())
+                                                        .arg(stored.width())
+                                                        .arg(stored.height()));
+    const QRect placed = w->geometry();
+    w->move(placed.topLeft() + QPoint(15, 15));
+    waitOnTheClock(waitMs);
+    const bool before = t->lineState(TerminalControl::Line::RTS);
+    QWidget* light = TestTerminal::lineLED(t, 0);
+    platformClick(light, light->rect().center());
+    QTest::keyClicks(TestTerminal::textField(t), QStringLiteral("ok"));
+    QCOMPARE(t->lineState(TerminalControl::Line::RTS), !before);
+    QVERIFY(QTest::qWaitFor([&] { return w->geometry() == placed; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_serial->written.endsWith("ok"); }, 5000));
 }
 
 QUILLMAR_TEST_MAIN(tst_InputAfterActions)

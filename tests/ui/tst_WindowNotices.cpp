@@ -1,0 +1,196 @@
+// What a screen reader is told of a window as it opens, in the test's own process with
+// accessibility on (the events taken where the platform's bridge takes them): a window that
+// other work shows (a timer, work a timer queued) gets a node of the notification role that
+// shows with it, named "Window opened: <title>" (the title it has now), a message box's text
+// as its description; a window shown in answer to a key, by work a key queued for the next
+// pass (which is raised, as the key's answer), or shown again later, gets none; nor does any
+// window while no assistive technology listens. A notice shown again for a window asked for
+// again is told again. Over a real AT-SPI bus: tests/app/tst_KeyboardStaysWithUser.
+#include "TestAccessibility.h"
+#include "TestEvents.h"
+#include "TestMain.h"
+#include "platform/AnswerLater.h"
+#include "ui/WindowNotices.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace WindowNoticesTest {
+
+struct Told {
+    QString name;
+    QString description;
+};
+QList<Told> g_told;  // the notification nodes told as shown
+
+void recordNotices(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::ObjectShow)
+        return;
+    QAccessibleInterface* node = event->accessibleInterface();
+    if (node && node->role() == QAccessible::Notification)
+        g_told << Told{node->text(QAccessible::Name), node->text(QAccessible::Description)};
+}
+
+// A widget that runs `act` when a key reaches it.
+class KeyActor : public QWidget {
+public:
+    explicit KeyActor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::function<void()> act;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { act(); }
+};
+
+// Counts the raises a window gets (each reaches it as a z-order change).
+class RaiseCount : public QObject {
+public:
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+};
+
+}  // namespace WindowNoticesTest
+
+using namespace WindowNoticesTest;
+
+class tst_WindowNotices : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void windowsToldAsTheyOpen_data();
+    void windowsToldAsTheyOpen();
+    void askedForAgainIsToldAgain();
+
+private:
+    std::unique_ptr<QWidget> m_window;  // the window the user types in
+};
+
+void tst_WindowNotices::cleanup()
+{
+    m_window.reset();
+    g_told.clear();
+}
+
+void tst_WindowNotices::windowsToldAsTheyOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("reader");
+    QTest::addColumn<QString>("told");  // the notice's name, empty for none
+    QTest::newRow("by a timer") << "timer" << true << "Window opened: Send Progress";
+    QTest::newRow("a message by a timer") << "message" << true << "Window opened: Quillmar - Warning";
+    QTest::newRow("by work a timer queued for the next pass") << "timer queued" << true << "Window opened: Send Progress";
+    QTest::newRow("in a key's delivery") << "key" << true << "";
+    QTest::newRow("by work a key queued for the next pass") << "key queued" << true << "";
+    QTest::newRow("again by a timer, first in a key's delivery") << "again" << true << "";
+    QTest::newRow("by a timer, no reader listening") << "timer" << false << "";
+}
+
+void tst_WindowNotices::windowsToldAsTheyOpen()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, reader);
+    QFETCH(QString, told);
+    std::optional<TestAccessibility> accessibility;
+    if (reader) {
+        accessibility.emplace(&recordNotices);
+        QVERIFY(accessibility->isOn());
+    }
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(200, 100);
+    auto* actor = new KeyActor(m_window.get());
+    actor->resize(100, 50);
+    std::unique_ptr<QWidget> shown;
+    if (how == u"message") {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillmar - Warning"),
+                                    QStringLiteral("The connection was lost."));
+        box->setInformativeText(QStringLiteral("The peer went away."));
+        box->setModal(false);
+        shown.reset(box);
+    } else {
+        shown = std::make_unique<QWidget>();
+        shown->setWindowTitle(QStringLiteral("Send Progress"));
+        shown->resize(100, 50);
+    }
+    RaiseCount counter;
+    shown->installEventFilter(&counter);
+    const auto showIt = [&] { shown->show(); };
+    if (how == u"key")
+        actor->act = showIt;
+    else if (how == u"key queued")
+        actor->act = [&] { AnswerLater::post(shown.get(), showIt); };
+    else
+        actor->act = [] {};
+    m_window->show();
+    actor->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (how == u"again") {
+        actor->act = showIt;
+        QTest::keyClick(actor, Qt::Key_A);
+        QVERIFY(shown->isVisible());
+        shown->hide();
+        actor->act = [] {};
+        QVERIFY(drainEventLoop());
+        g_told.clear();
+    }
+
+    // The test's own window, shown by the test: told, and no part of the row.
+    QVERIFY(drainEventLoop());
+    g_told.clear();
+    counter.raises = 0;
+    QTest::keyClick(actor, Qt::Key_A);
+    if (how == u"timer" || how == u"message" || how == u"again")
+        QTimer::singleShot(0, shown.get(), showIt);
+    else if (how == u"timer queued")
+        QTimer::singleShot(0, shown.get(), [&] { AnswerLater::post(shown.get(), showIt); });
+    QVERIFY(QTest::qWaitFor([&] { return shown->isVisible(); }, 5000));
+    QVERIFY(drainEventLoop());
+
+    QStringList names;
+    for (const Told& t : std::as_const(g_told))
+        names << t.name;
+    QCOMPARE(names, told.isEmpty() ? QStringList() : QStringList{told});
+    if (how == u"message")
+        QCOMPARE(g_told.value(0).description, QStringLiteral("The connection was lost. The peer went away."));
+    if (how == u"key queued")
+        QVERIFY2(counter.raises > 0, "work a key queued showed a window that was not raised");
+    if (!reader)
+        QVERIFY(!shown->findChild<QWidget*>(QStringLiteral("qm_window_notice")));
+    // A window named after it showed (a terminal once its file is read): the notice follows.
+    if (how == u"timer" && reader) {
+        shown->setWindowTitle(QStringLiteral("third.QuillmarSettings"));
+        auto* notice = shown->findChild<QWidget*>(QStringLiteral("qm_window_notice"));
+        QVERIFY(notice);
+        QCOMPARE(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name),
+                 QStringLiteral("Window opened: third.QuillmarSettings"));
+    }
+}
+
+void tst_WindowNotices::askedForAgainIsToldAgain()
+{
+    TestAccessibility accessibility(&recordNotices);
+    QVERIFY(accessibility.isOn());
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("other.QuillmarSettings"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(drainEventLoop());
+    g_told.clear();
+    for (int i = 0; i < 2; ++i)
+        WindowNotices::tell(m_window.get(), WindowNotices::AsksForAttention);
+    QVERIFY(drainEventLoop());
+    QCOMPARE(g_told.size(), 2);
+    QCOMPARE(g_told.at(1).name, QStringLiteral("Window asks for attention: other.QuillmarSettings"));
+}
+
+QUILLMAR_TEST_MAIN(tst_WindowNotices)
+#include "tst_WindowNotices.moc"
