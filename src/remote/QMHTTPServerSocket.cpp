@@ -197,7 +197,7 @@ void QMHTTPServerSocket::runCommands()
     QPointer<QMHTTPServerSocket> self(this);
     QElapsedTimer pass;
     pass.start();
-    qint64 replied = 0;
+    const qint64 repliedBefore = m_replied;
     for (int ran = 0;; ++ran) {
         std::shared_ptr<HTTPExchange> next;
         {
@@ -206,7 +206,7 @@ void QMHTTPServerSocket::runCommands()
             m_woken = false;
             if (m_queue.empty())
                 return;
-            if (ran == CommandsPerPass || replied >= ReplyBytesPerPass || pass.elapsed() >= PassMs) {
+            if (ran == CommandsPerPass || m_replied - repliedBefore >= ReplyBytesPerPass || pass.elapsed() >= PassMs) {
                 // The rest in a later pass, after the event loop's timers and other events.
                 m_woken = true;
                 m_passTimer->start();
@@ -217,10 +217,9 @@ void QMHTTPServerSocket::runCommands()
         }
         if (next->abandoned)
             continue;
-        runCommand(next);
+        runCommand(std::move(next));
         if (!self)
             return;
-        replied += next->reply.text.size();
     }
 }
 
@@ -239,6 +238,7 @@ QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<HTTPExchange> excha
         if (!self)
             co_return;
     }
+    m_replied += exchange->reply.text.size();
     // The daemon that took the request; one stopped meanwhile has let it go.
     std::shared_ptr<HTTPDaemon> daemon;
     {

@@ -131,6 +131,7 @@ private:
     std::mutex m_queueMutex;
     std::deque<std::shared_ptr<HTTPExchange>> m_queue;  // guarded by m_queueMutex
     bool m_woken = false;  // a pass is on its way; guarded by m_queueMutex
+    qint64 m_replied = 0;  // bytes of the replies of the commands run
     CommandHandler m_commandHandler;
     std::function<HTTPCommandKind(const QString&)> m_commandKinds;
     QHostAddress m_address{QHostAddress::LocalHost};
