@@ -1,10 +1,13 @@
 // A window that a script, a peer or a timer opens leaves the keyboard where the user is
 // typing: the program under twm on an X server of the test's own, two terminals connected to
-// TCP peers, letters typed with xdotool into the first while a script client (curl over
-// HTTP, or python on the packet socket) asks a command of the second or the second's peer
-// goes away. Every letter typed reaches the first terminal's peer, in order, the window the
+// TCP peers, keys typed with xdotool into the first while a script client (curl over HTTP,
+// or python on the packet socket) asks a command of the second or the second's peer goes
+// away, the window mapping while the keys are typed. Every key typed reaches the first
+// terminal, in order, its shortcuts too (F1 runs a macro that sends "#"), the window the
 // user typed in keeps the keyboard, and a transfer the command started is not cancelled by
-// what was typed (a space on its Cancel button would).
+// what was typed (a space on its Cancel button would). So does a user typing in another
+// program (xev). A user whose pointer rests where the warning shows has the keyboard go
+// there, as focus follows the pointer: Return closes it.
 #include "FailureRecord.h"
 #include "QuillmarProcess.h"
 #include "RemoteCommand.h"
@@ -16,6 +19,7 @@
 #include "prefs/PreferencesNew.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +34,21 @@ const QPoint kPointerOffWindows(1590, 990);
 const QString kTypedInFile = QStringLiteral("typed.QuillmarSettings");
 const QString kOtherFile = QStringLiteral("other.QuillmarSettings");
 const QByteArray kTypedBefore = "the quick brown fox jumps over ";
-const QByteArray kTypedAfter = "the lazy dog while a script works ";
+// Typed while the window maps: letters and the macro's key, at a quick typist's pace.
+const QStringList kTypedWhileShown = [] {
+    QStringList keys;
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys << QString(QLatin1Char(c)) << QStringLiteral("F1");
+    return keys;
+}();
+// What those keys send: the macro's text for F1.
+QByteArray sentFor(const QStringList& keys)
+{
+    QByteArray out;
+    for (const QString& key : keys)
+        out += key == u"F1" ? QByteArray("#") : key.toLatin1();
+    return out;
+}
 
 }  // namespace
 
@@ -46,6 +64,8 @@ private:
     QByteArray focusedWindow() const;
     QString shownWindows() const;
     void type(const QByteArray& letters) const;
+    // Starts typing the keys; the process ends when all are typed.
+    std::unique_ptr<QProcess> startTyping(const QStringList& keys) const;
 
     TempPrefs m_prefs;
     std::unique_ptr<XvfbDisplay> m_x;
@@ -94,20 +114,36 @@ void tst_KeyboardStaysWithUser::type(const QByteArray& letters) const
                                          QString::fromLatin1(letters)});
 }
 
+std::unique_ptr<QProcess> tst_KeyboardStaysWithUser::startTyping(const QStringList& keys) const
+{
+    auto typing = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x->display());
+    typing->setProcessEnvironment(env);
+    typing->start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + keys);
+    return typing;
+}
+
 void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("shows");  // the X title of the window it opens, as a pattern
-    QTest::newRow("NewWindow, http") << "NewWindow" << "http" << "^Untitled";
-    QTest::newRow("NewWindow, packet") << "NewWindow" << "packet" << "^Untitled";
-    QTest::newRow("LoadSetting of a new file, http") << "LoadSetting" << "http" << "^third";
-    QTest::newRow("LoadSetting of the other window's file, packet") << "LoadSetting again" << "packet" << "";
-    QTest::newRow("SendFiles, packet") << "SendFiles" << "packet" << "^File Transfer Progress";
-    QTest::newRow("SendFiles, http") << "SendFiles" << "http" << "^File Transfer Progress";
-    QTest::newRow("ReceiveFiles, http") << "ReceiveFiles" << "http" << "^File Transfer Progress";
-    QTest::newRow("SendTextFile, packet") << "SendTextFile" << "packet" << "^Send Progress";
-    QTest::newRow("the other terminal's peer goes away") << "lost connection" << "" << "^Quillmar - Warning";
+    QTest::addColumn<QString>("user");   // where the user types: "terminal", "pointer", "other program"
+    const QString terminal = QStringLiteral("terminal");
+    QTest::newRow("NewWindow, http") << "NewWindow" << "http" << "^Untitled" << terminal;
+    QTest::newRow("NewWindow, packet") << "NewWindow" << "packet" << "^Untitled" << terminal;
+    QTest::newRow("LoadSetting of a new file, http") << "LoadSetting" << "http" << "^third" << terminal;
+    QTest::newRow("LoadSetting of the other window's file, packet") << "LoadSetting again" << "packet" << "" << terminal;
+    QTest::newRow("SendFiles, packet") << "SendFiles" << "packet" << "^File Transfer Progress" << terminal;
+    QTest::newRow("SendFiles, http") << "SendFiles" << "http" << "^File Transfer Progress" << terminal;
+    QTest::newRow("ReceiveFiles, http") << "ReceiveFiles" << "http" << "^File Transfer Progress" << terminal;
+    QTest::newRow("SendTextFile, packet") << "SendTextFile" << "packet" << "^Send Progress" << terminal;
+    QTest::newRow("the other terminal's peer goes away") << "lost connection" << "" << "^Quillmar - Warning" << terminal;
+    QTest::newRow("the other terminal's peer goes away, the user typing in another program")
+        << "lost connection" << "" << "^Quillmar - Warning" << "other program";
+    QTest::newRow("the other terminal's peer goes away, the pointer resting where the warning shows")
+        << "lost connection" << "" << "^Quillmar - Warning" << "pointer";
 }
 
 void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
@@ -115,6 +151,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     QFETCH(QString, command);
     QFETCH(QString, channel);
     QFETCH(QString, shows);
+    QFETCH(QString, user);
 
     // Two terminals, each connected to a peer of its own; the second sends slowly, so that a
     // text file's send goes on while the test types, and tells when its peer has gone.
@@ -124,7 +161,9 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     const QString typed = dir.filePath(kTypedInFile);
     const QString other = dir.filePath(kOtherFile);
     const QString third = dir.filePath(QStringLiteral("third.QuillmarSettings"));
-    TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(typedPeer->port()).toUtf8());
+    TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nTxMacro = #\tMark\n")
+                                     .arg(typedPeer->port())
+                                     .toUtf8());
     TestFiles::writeBytes(other, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n"
                                                 "TXCharDelayEnabled = true\nTXCharDelay = 100000\n")
                                      .arg(otherPeer->port())
@@ -152,11 +191,41 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     const qint64 otherId = answer.toLongLong(&isNumber);
     QVERIFY2(isNumber && otherId >= 0, answer.constData());
 
-    // The user types into the first terminal, the pointer at rest off the windows.
-    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kPointerOffWindows.x()), QString::number(kPointerOffWindows.y())});
-    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedWindow)});
+    // The user types into the first terminal, the pointer at rest off the windows (or where
+    // the other terminal's warning will show, over its middle), or into another program.
+    QPoint rest = kPointerOffWindows;
+    if (user == u"pointer")
+        rest = m_x->clientOf(m_x->windowNamed(kOtherFile)).center();
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(rest.x()), QString::number(rest.y())});
+    QProcess otherProgram;
+    quint32 typedIn = typedWindow;
+    if (user == u"other program") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_x->display());
+        otherProgram.setProcessEnvironment(env);
+        otherProgram.start(QStringLiteral("xev"), {QStringLiteral("-event"), QStringLiteral("keyboard")});
+        QVERIFY(QTest::qWaitFor([&] { return (typedIn = m_x->windowNamed(QStringLiteral("Event Tester"))) != 0; }, 30000));
+    }
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedIn)});
     type(kTypedBefore);
-    QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
+    // What the other program was given: the letters its key presses make.
+    QString otherProgramOutput;
+    const auto otherProgramGot = [&] {
+        static const QRegularExpression pressed(QStringLiteral("KeyPress event.*?XLookupString gives 1 bytes: \\(\\w+\\) \"(.)\""),
+                                                QRegularExpression::DotMatchesEverythingOption);
+        QByteArray letters;
+        otherProgramOutput += QString::fromLocal8Bit(otherProgram.readAllStandardOutput());
+        for (const QString& event : otherProgramOutput.split(QStringLiteral("\n\n"))) {
+            const QRegularExpressionMatch m = pressed.match(event);
+            if (m.hasMatch())
+                letters += m.captured(1).toLatin1();
+        }
+        return letters;
+    };
+    if (user == u"other program")
+        QVERIFY2(QTest::qWaitFor([&] { return otherProgramGot() == kTypedBefore; }, 30000), otherProgramGot().constData());
+    else
+        QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
 
     // Other work shows a window meanwhile.
     RemoteCommand remote;
@@ -174,6 +243,11 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     } else if (command == "SendTextFile") {
         words = {text.toUtf8()};
     }
+    // The user types on, the window mapping meanwhile.
+    const QStringList during = user == u"other program" ? kTypedWhileShown.filter(QRegularExpression(QStringLiteral("^.$")))
+                                                        : kTypedWhileShown;
+    const std::unique_ptr<QProcess> typing = startTyping(during);
+    QVERIFY(typing->waitForStarted());
     if (command == "lost connection")
         otherPeer->closeConnection();
     else
@@ -184,17 +258,35 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
                  qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
                                 .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
     }
+    QVERIFY(typing->waitForFinished(60000));
     if (command == "LoadSetting again")
         QCOMPARE(remote.answer(), QByteArray::number(otherId));
 
-    // The user types on, into the same window.
-    type(kTypedAfter);
-    const QByteArray all = kTypedBefore + kTypedAfter;
-    const bool arrived = typedPeer->waitForBytes(all.size());
-    QVERIFY2(arrived && typedPeer->received() == all,
-             qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
-                            .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
-    QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+    const QByteArray all = kTypedBefore + sentFor(during);
+    if (user == u"other program") {
+        QVERIFY2(QTest::qWaitFor([&] { return otherProgramGot() == all; }, 30000),
+                 qPrintable(QStringLiteral("the other program got \"%1\"; the keyboard is with \"%2\"")
+                                .arg(QString::fromLatin1(otherProgramGot()), QString::fromUtf8(focusedWindow()))));
+        QCOMPARE(focusedWindow(), QByteArray("Event Tester"));
+        QCOMPARE(typedPeer->received(), kTypedBefore);
+        otherProgram.kill();
+        otherProgram.waitForFinished();
+    } else if (user == u"pointer") {
+        // What went to the terminal went in order, none twice; the rest to the warning, under
+        // the pointer, which a Return then closes.
+        QVERIFY2(all.startsWith(typedPeer->received()), typedPeer->received().constData());
+        m_x->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), shows};
+        QVERIFY2(QTest::qWaitFor([&] { return m_x->run(QStringLiteral("xdotool"), search).isEmpty(); }, 30000),
+                 qPrintable(QStringLiteral("the warning stayed; the terminal typed in got \"%1\"")
+                                .arg(QString::fromLatin1(typedPeer->received()))));
+    } else {
+        const bool arrived = typedPeer->waitForBytes(all.size());
+        QVERIFY2(arrived && typedPeer->received() == all,
+                 qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
+                                .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
+        QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+    }
 
     // The transfer goes on (cancelled, its status would be -10).
     if (command == "SendFiles" || command == "ReceiveFiles") {
