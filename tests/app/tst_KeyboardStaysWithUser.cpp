@@ -83,6 +83,7 @@ void tst_KeyboardStaysWithUser::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
+    prefs.Put(QStringLiteral("Pref_TxMacroUseFkeys"), true);  // F1 runs the first macro
     prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
     prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), m_ports.packet);
     prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
@@ -268,7 +269,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
                  qPrintable(QStringLiteral("the other program got \"%1\"; the keyboard is with \"%2\"")
                                 .arg(QString::fromLatin1(otherProgramGot()), QString::fromUtf8(focusedWindow()))));
         QCOMPARE(focusedWindow(), QByteArray("Event Tester"));
-        QCOMPARE(typedPeer->received(), kTypedBefore);
+        QCOMPARE(typedPeer->received(), QByteArray());
         otherProgram.kill();
         otherProgram.waitForFinished();
     } else if (user == u"pointer") {

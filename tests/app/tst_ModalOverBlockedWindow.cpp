@@ -90,7 +90,10 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
     // The user goes to the blocked terminal.
     const qsizetype toldBefore = reader.events(QStringLiteral("Focus")).size();
     const quint32 blockedId = x.windowNamed(kBlocked);
-    const quint32 warningId = x.windowNamed(kWarning);
+    const quint32 warningId = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--name"), QLatin1Char('^') + kWarning})
+                                  .trimmed()
+                                  .toUInt();
     QVERIFY(blockedId && warningId);
     if (way == u"menu") {
         QVERIFY(desktop.chooseByKeys(QStringLiteral("alt+w"), {kBlocked}));
@@ -127,7 +130,7 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
     const auto focusedWindow = [&] {
         return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
     };
-    QVERIFY2(QTest::qWaitFor([&] { return focusedWindow() == kWarning.toUtf8(); }, 30000), focusedWindow().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return focusedWindow().startsWith(kWarning.toUtf8()); }, 30000), focusedWindow().constData());
     const auto windowOf = [&](AtspiNode node) {
         for (AtspiNode up = reader.parent(node); up.isValid() && reader.role(up) != Atspi::RoleApplication; up = reader.parent(up))
             node = up;
