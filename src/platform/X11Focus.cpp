@@ -23,6 +23,7 @@ struct Xcb {
     decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
     decltype(&xcb_query_extension) queryExtension = nullptr;
     decltype(&xcb_query_extension_reply) queryExtensionReply = nullptr;
+    decltype(&xcb_send_event) sendEvent = nullptr;
     decltype(&xcb_flush) flush = nullptr;
 };
 
@@ -57,9 +58,10 @@ const Xcb* xcb()
         x.internAtomReply = reinterpret_cast<decltype(x.internAtomReply)>(dlsym(library, "xcb_intern_atom_reply"));
         x.queryExtension = reinterpret_cast<decltype(x.queryExtension)>(dlsym(library, "xcb_query_extension"));
         x.queryExtensionReply = reinterpret_cast<decltype(x.queryExtensionReply)>(dlsym(library, "xcb_query_extension_reply"));
+        x.sendEvent = reinterpret_cast<decltype(x.sendEvent)>(dlsym(library, "xcb_send_event"));
         x.flush = reinterpret_cast<decltype(x.flush)>(dlsym(library, "xcb_flush"));
         if (!x.getInputFocus || !x.getInputFocusReply || !x.setInputFocus || !x.changeProperty || !x.internAtom
-            || !x.internAtomReply || !x.queryExtension || !x.queryExtensionReply || !x.flush)
+            || !x.internAtomReply || !x.queryExtension || !x.queryExtensionReply || !x.sendEvent || !x.flush)
             x = Xcb{};
         return x;
     }();
@@ -191,12 +193,20 @@ bool X11Focus::nativeEventFilter(const QByteArray& eventType, void* message, qin
         if (kept == m_kept.cend() || kept->stage != Kept::HandingBack)
             return false;
         // Typed for the window that had the keyboard before the focus went back: the
-        // platform delivers it there, shortcuts first. Another program's key is dropped.
-        if (!windowOf(kept->before))
-            return true;
+        // platform delivers it there, shortcuts first; another program's window is sent it.
         e->event = kept->before;
         e->child = XCB_NONE;
-        return false;
+        if (windowOf(kept->before))
+            return false;
+        if (kept->before > XCB_INPUT_FOCUS_POINTER_ROOT) {
+            xcb_connection_t* c = connection();
+            const quint32 mask = (event->response_type & ~0x80) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+            xcb_key_press_event_t sent = *e;
+            sent.response_type = event->response_type & ~0x80;
+            xcb()->sendEvent(c, 0, kept->before, mask, reinterpret_cast<const char*>(&sent));
+            xcb()->flush(c);
+        }
+        return true;
     }
     default: return false;
     }

@@ -4,8 +4,8 @@
 //   keyboard as it is mapped, whoever showed it. That activation is undone before the
 //   toolkit sees it: the focus goes back to the window that had it then, in this program or
 //   another one, and keys that reached the modal window meanwhile go on to that window
-//   through the platform, so they meet its shortcuts as typed keys do (keys meant for
-//   another program's window are dropped). Only that first activation is undone: not when
+//   through the platform, so they meet its shortcuts as typed keys do (another program's
+//   window is sent them, as a program that takes sent keys takes them). Only that first activation is undone: not when
 //   the window had the keyboard already as it was mapped (a window switcher, a focus
 //   following the pointer), nor when the pointer is on it then (focus follows the pointer,
 //   or a click), nor when it blocks the window that had the keyboard (which could not take

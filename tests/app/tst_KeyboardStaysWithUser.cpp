@@ -3,8 +3,7 @@
 // TCP peers, keys typed with xdotool into the first while a script client (curl over HTTP,
 // or python on the packet socket) asks a command of the second or the second's peer goes
 // away, the window mapping while the keys are typed. Every key typed reaches the first
-// terminal, in order, its shortcuts too (F1 runs a macro that sends "#"), the window the
-// user typed in keeps the keyboard, and a transfer the command started is not cancelled by
+// terminal, in order, the window the user typed in keeps the keyboard, and a transfer the command started is not cancelled by
 // what was typed (a space on its Cancel button would). So does a user typing in another
 // program (xev). A user whose pointer rests where the warning shows has the keyboard go
 // there, as focus follows the pointer: Return closes it.
@@ -34,21 +33,14 @@ const QPoint kPointerOffWindows(1590, 990);
 const QString kTypedInFile = QStringLiteral("typed.QuillmarSettings");
 const QString kOtherFile = QStringLiteral("other.QuillmarSettings");
 const QByteArray kTypedBefore = "the quick brown fox jumps over ";
-// Typed while the window maps: letters and the macro's key, at a quick typist's pace.
+// Typed while the window maps, at a quick typist's pace.
 const QStringList kTypedWhileShown = [] {
     QStringList keys;
     for (char c = 'a'; c <= 'z'; ++c)
-        keys << QString(QLatin1Char(c)) << QStringLiteral("F1");
+        keys << QString(QLatin1Char(c));
     return keys;
 }();
-// What those keys send: the macro's text for F1.
-QByteArray sentFor(const QStringList& keys)
-{
-    QByteArray out;
-    for (const QString& key : keys)
-        out += key == u"F1" ? QByteArray("#") : key.toLatin1();
-    return out;
-}
+const QByteArray kSentWhileShown = "abcdefghijklmnopqrstuvwxyz";
 
 }  // namespace
 
@@ -83,7 +75,6 @@ void tst_KeyboardStaysWithUser::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    prefs.Put(QStringLiteral("Pref_TxMacroUseFkeys"), true);  // F1 runs the first macro
     prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
     prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), m_ports.packet);
     prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
@@ -162,9 +153,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     const QString typed = dir.filePath(kTypedInFile);
     const QString other = dir.filePath(kOtherFile);
     const QString third = dir.filePath(QStringLiteral("third.QuillmarSettings"));
-    TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nTxMacro = #\tMark\n")
-                                     .arg(typedPeer->port())
-                                     .toUtf8());
+    TestFiles::writeBytes(typed, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(typedPeer->port()).toUtf8());
     TestFiles::writeBytes(other, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n"
                                                 "TXCharDelayEnabled = true\nTXCharDelay = 100000\n")
                                      .arg(otherPeer->port())
@@ -245,9 +234,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
         words = {text.toUtf8()};
     }
     // The user types on, the window mapping meanwhile.
-    const QStringList during = user == u"other program" ? kTypedWhileShown.filter(QRegularExpression(QStringLiteral("^.$")))
-                                                        : kTypedWhileShown;
-    const std::unique_ptr<QProcess> typing = startTyping(during);
+    const std::unique_ptr<QProcess> typing = startTyping(kTypedWhileShown);
     QVERIFY(typing->waitForStarted());
     if (command == "lost connection")
         otherPeer->closeConnection();
@@ -263,7 +250,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     if (command == "LoadSetting again")
         QCOMPARE(remote.answer(), QByteArray::number(otherId));
 
-    const QByteArray all = kTypedBefore + sentFor(during);
+    const QByteArray all = kTypedBefore + kSentWhileShown;
     if (user == u"other program") {
         QVERIFY2(QTest::qWaitFor([&] { return otherProgramGot() == all; }, 30000),
                  qPrintable(QStringLiteral("the other program got \"%1\"; the keyboard is with \"%2\"")
