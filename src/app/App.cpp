@@ -9,6 +9,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "platform/AnswerLater.h"
 #include "platform/ModalFocusReturn.h"
+#include "platform/X11Focus.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowPlacement.h"
 #include "system/IPC_Socket.h"
@@ -34,6 +35,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     setOrganizationName(QString());
     Seams::install(&m_seams);
     installEventFilter(new ModalFocusReturn(this));
+    X11Focus::install(this);
     AccessibleFocus::install();
     RadioTabStop::install();
     installEventFilter(new ShownWindowsOnScreen(this));

@@ -335,10 +335,10 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
             d.Title = title;
             d.Message = message;
             d.Explanation = QString();
-            if (d.ShowModal() == &d.AlternateActionButton)
+            if (d.ShowModalWithin(m_host->questionParent()) == &d.AlternateActionButton)
                 xferShowLog(log, mode);
         } else {
-            Globals::MsgBoxNew(message, outcome.style, title);
+            Globals::MsgBoxNew(message, outcome.style, title, m_host->questionParent());
         }
         if (!self)
             return;

@@ -2,7 +2,9 @@
 
 #include "controls/TerminalFont.h"
 #include "platform/Desktop.h"
+#include "platform/ModalBlock.h"
 #include "platform/Seams.h"
+#include "platform/X11Focus.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAbstractItemView>
@@ -55,6 +57,14 @@ void BringToFront(QWidget* window)
         window->show();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
+    // A window that a modal window blocks cannot take the keys: the modal window comes over it
+    // with them, and it alone is told to a screen reader.
+    if (QWidget* modal = ModalBlock::blocker(window)) {
+        window = modal;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        X11Focus::chosen(window->windowHandle());
+    }
     window->activateWindow();
 }
 

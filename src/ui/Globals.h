@@ -43,8 +43,8 @@ bool FontAvailable(const QString& name);
 // caution, 64 note) + default button (0, 256, 512, 768). The prompt's first paragraph (up
 // to an empty line) is the message, the second the explanation. Returns 1 "OK",
 // 2 "Cancel", 3 "Abort", 4 "Retry", 5 "Ignore", 6 "Yes", 7 "No", 0 for an empty caption
-// and -1 for any other caption.
-int MsgBoxNew(const QString& prompt, int code, const QString& title);
+// and -1 for any other caption. With `within`, modal over that window alone.
+int MsgBoxNew(const QString& prompt, int code, const QString& title, QWidget* within = nullptr);
 // The plain message box with the prompt alone.
 void MsgBoxNew(const QString& prompt);
 

@@ -1,5 +1,7 @@
 #include "ui/InputAnswers.h"
 
+#include "platform/X11Focus.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -45,18 +47,6 @@ bool isOrdinaryWindow(const QWidget* window)
     case Qt::Tool: return true;
     default: return false;  // pop-ups, tool tips, splash screens
     }
-}
-
-// Whether the modal window keeps the keys from `other` (the toolkit blocks a window-modal
-// window's parents).
-bool blocks(const QWidget* modal, const QWidget* other)
-{
-    if (modal->windowModality() == Qt::ApplicationModal)
-        return true;
-    for (const QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
-        if (p->window() == other)
-            return true;
-    return false;
 }
 
 // The accessibility bridge's object on its bus, which takes a screen reader's calls.
@@ -190,8 +180,6 @@ bool InputAnswers::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (!m_quiet.isEmpty() && quietWindowEvent(widget, event))
-        return true;
     switch (event->type()) {
     case QEvent::Show:
         if (!event->spontaneous() && widget->isWindow()) {
@@ -231,70 +219,13 @@ void InputAnswers::shownByOtherWork(QWidget* window)
 {
     if (!isOrdinaryWindow(window))
         return;
-    if (QWindow* native = window->windowHandle())
-        native->setProperty(kShowWithoutActivating, true);
+    QWindow* native = window->windowHandle();
+    if (!native)
+        return;
+    native->setProperty(kShowWithoutActivating, true);
     // Only the X11 platform activates a modal window of its own accord (once it is mapped).
-    if (!window->isModal() || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    QWidget* owner = QApplication::activeWindow();
-    if (!owner || owner == window || blocks(window, owner))
-        return;
-    if (!m_quiet.contains(window))
-        connect(window, &QObject::destroyed, this, [this, window] { m_quiet.remove(window); });
-    m_quiet.insert(window, Quiet{owner, false});
-}
-
-bool InputAnswers::quietWindowEvent(QWidget* widget, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    switch (type) {
-    case QEvent::WindowActivate:
-    case QEvent::Hide:
-    case QEvent::MouseButtonPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: break;
-    default: return false;
-    }
-    QWidget* window = widget->window();
-    const auto quiet = m_quiet.find(window);
-    if (quiet == m_quiet.end())
-        return false;
-    const QPointer<QWidget> owner = quiet->owner;
-    switch (type) {
-    case QEvent::WindowActivate:
-        if (widget != window)
-            return false;
-        if (quiet->handedBack || !owner || !owner->isVisible()) {
-            m_quiet.erase(quiet);  // activated again since: the user chose it
-        } else {
-            quiet->handedBack = true;
-            owner->activateWindow();
-        }
-        return false;
-    case QEvent::Hide:
-    case QEvent::MouseButtonPress:
-        if (type == QEvent::MouseButtonPress || widget == window)
-            m_quiet.erase(quiet);
-        return false;
-    case QEvent::ShortcutOverride:
-        // The key is the other window's: no shortcut of this one takes it.
-        event->accept();
-        return true;
-    default: {
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (!owner || (modal && modal != window && blocks(modal, owner))) {
-            m_quiet.erase(quiet);
-            return false;
-        }
-        // A key typed for the window that had the keyboard, which reached this one before
-        // the hand-back took effect.
-        const std::unique_ptr<QEvent> key(event->clone());
-        QWidget* target = owner->focusWidget() ? owner->focusWidget() : owner.data();
-        QCoreApplication::sendEvent(target, key.get());
-        return true;
-    }
-    }
+    if (window->isModal())
+        X11Focus::keepFromMapping(native);
 }
 
 bool InputAnswers::contextMenuKey(QWidget* receiver, const QEvent* event)

@@ -16,10 +16,7 @@
 // - A window shown by other work (a script, a remote client, a peer, a timer) takes nothing
 //   from the user: it is mapped without a user time, so a desktop that gives new windows the
 //   keyboard leaves it where it is. Qt's X11 platform activates a modal window all the same
-//   once it is mapped: the keyboard goes back at once to the window that had it (when the
-//   modal one does not block it), and the keys that reached the modal window before that go
-//   on to that window, until the user chooses the modal one (a click in it, or its
-//   activation after the hand-back).
+//   once it is mapped: X11Focus undoes that activation (see there).
 // - A menu popped up then in answer to a key starts on its first item (the next pass of the
 //   event loop, once it shows), so a screen reader tells the item as the menu opens; Qt
 //   does so only for the menu bar's menus and sub-menus. A menu with no item to choose (an
@@ -33,10 +30,8 @@
 //   const InputAnswers::Delivery start(m_inputAnswers, InputAnswers::UsersRequest{});
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 
 class QEvent;
 class QMenu;
@@ -85,20 +80,12 @@ private:
         qsizetype depth = -1;
         Input input;
     };
-    // A modal window shown by other work that the platform activates: the window that had
-    // the keyboard, and whether it was handed back already.
-    struct Quiet {
-        QPointer<QWidget> owner;
-        bool handedBack = false;
-    };
     const Input* innermost() const;
     void windowShown(QWidget* window);
     void shownByOtherWork(QWidget* window);
-    bool quietWindowEvent(QWidget* widget, QEvent* event);
     bool contextMenuKey(QWidget* receiver, const QEvent* event);
 
     QList<int> m_levels;    // the loop level of each delivery being made, innermost last
     QList<Input> m_inputs;  // the user's events being delivered, innermost last
     Resumed m_resumed;
-    QHash<QWidget*, Quiet> m_quiet;
 };

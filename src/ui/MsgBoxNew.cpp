@@ -42,7 +42,7 @@ Prompter::Icon iconOf(int code)
 
 namespace Globals {
 
-int MsgBoxNew(const QString& prompt, int code, const QString& title)
+int MsgBoxNew(const QString& prompt, int code, const QString& title, QWidget* within)
 {
     QString text = prompt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -69,7 +69,7 @@ int MsgBoxNew(const QString& prompt, int code, const QString& title)
     d.Title = title;
     d.Message = parts.value(0);
     d.Explanation = parts.value(1);
-    const MyMessageDialog::Button* pressed = d.ShowModal();
+    const MyMessageDialog::Button* pressed = within ? d.ShowModalWithin(within) : d.ShowModal();
     const QString caption = pressed ? pressed->Caption : QString();
     for (int i = 0; i < int(kResults.size()); ++i)
         if (caption == QLatin1String(kResults[i]))

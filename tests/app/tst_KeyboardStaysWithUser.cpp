@@ -1,12 +1,15 @@
 // A window that a script, a peer or a timer opens leaves the keyboard where the user is
 // typing: the program under twm on an X server of the test's own, two terminals connected to
-// TCP peers, letters typed with xdotool into the first while a script client (curl over
-// HTTP, or python on the packet socket) asks a command of the second or the second's peer
-// goes away. Every letter typed reaches the first terminal's peer, in order, the window the
-// user typed in keeps the keyboard, and a transfer the command started is not cancelled by
-// what was typed (a space on its Cancel button would). With a screen reader listening
-// (AT-SPI on a session bus of the test's own), the reader is told of the window meanwhile: a
-// node of the notification role shows, named for it, as a reader speaks it.
+// TCP peers, keys typed with xdotool into the first while a script client (curl over HTTP,
+// or python on the packet socket) asks a command of the second or the second's peer goes
+// away, the window mapping while the keys are typed. Every key typed reaches the first
+// terminal, in order, the window the user typed in keeps the keyboard, and a transfer the
+// command started is not cancelled by what was typed (a space on its Cancel button would).
+// So does a user typing in another program (xev). A user whose pointer rests where the
+// warning shows has the keyboard go there, as focus follows the pointer: Return closes it.
+// With a screen reader listening (AT-SPI on a session bus of the test's own), the reader is
+// told of the window meanwhile: a node of the notification role shows, named for it, as a
+// reader speaks it.
 #include "AtspiBus.h"
 #include "AtspiReader.h"
 #include "FailureRecord.h"
@@ -21,6 +24,7 @@
 #include "prefs/PreferencesNew.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +40,14 @@ const QPoint kPointerOffWindows(1590, 990);
 const QString kTypedInFile = QStringLiteral("typed.QuillmarSettings");
 const QString kOtherFile = QStringLiteral("other.QuillmarSettings");
 const QByteArray kTypedBefore = "the quick brown fox jumps over ";
-const QByteArray kTypedAfter = "the lazy dog while a script works ";
+// Typed while the window maps, at a quick typist's pace.
+const QStringList kTypedWhileShown = [] {
+    QStringList keys;
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys << QString(QLatin1Char(c));
+    return keys;
+}();
+const QByteArray kSentWhileShown = "abcdefghijklmnopqrstuvwxyz";
 
 }  // namespace
 
@@ -52,6 +63,8 @@ private:
     QByteArray focusedWindow() const;
     QString shownWindows() const;
     void type(const QByteArray& letters) const;
+    // Starts typing the keys; the process ends when all are typed.
+    std::unique_ptr<QProcess> startTyping(const QStringList& keys) const;
 
     TempPrefs m_prefs;
     std::unique_ptr<XvfbDisplay> m_x;
@@ -105,16 +118,27 @@ void tst_KeyboardStaysWithUser::type(const QByteArray& letters) const
                                          QString::fromLatin1(letters)});
 }
 
+std::unique_ptr<QProcess> tst_KeyboardStaysWithUser::startTyping(const QStringList& keys) const
+{
+    auto typing = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x->display());
+    typing->setProcessEnvironment(env);
+    typing->start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + keys);
+    return typing;
+}
+
 void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("shows");  // the X title of the window it opens, as a pattern
+    QTest::addColumn<QString>("user");  // where the user types: "terminal", "pointer", "other program"
     QTest::addColumn<bool>("reader");
     const auto row = [](const char* name, const char* command, const char* channel, const char* shows) {
         for (bool reader : {false, true})
             QTest::newRow(qPrintable(QString::fromLatin1(name) + (reader ? QStringLiteral(", a reader listening") : QString())))
-                << command << channel << shows << reader;
+                << command << channel << shows << QStringLiteral("terminal") << reader;
     };
     row("NewWindow, http", "NewWindow", "http", "^Untitled");
     row("NewWindow, packet", "NewWindow", "packet", "^Untitled");
@@ -125,6 +149,10 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal_data()
     row("ReceiveFiles, http", "ReceiveFiles", "http", "^File Transfer Progress");
     row("SendTextFile, packet", "SendTextFile", "packet", "^Send Progress");
     row("the other terminal's peer goes away", "lost connection", "", "^Quillmar - Warning");
+    QTest::newRow("the other terminal's peer goes away, the user typing in another program")
+        << "lost connection" << "" << "^Quillmar - Warning" << "other program" << false;
+    QTest::newRow("the other terminal's peer goes away, the pointer resting where the warning shows")
+        << "lost connection" << "" << "^Quillmar - Warning" << "pointer" << false;
 }
 
 void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
@@ -132,6 +160,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     QFETCH(QString, command);
     QFETCH(QString, channel);
     QFETCH(QString, shows);
+    QFETCH(QString, user);
     QFETCH(bool, reader);
 
     // Two terminals, each connected to a peer of its own; the second sends slowly, so that a
@@ -178,11 +207,41 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     const qint64 otherId = answer.toLongLong(&isNumber);
     QVERIFY2(isNumber && otherId >= 0, answer.constData());
 
-    // The user types into the first terminal, the pointer at rest off the windows.
-    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kPointerOffWindows.x()), QString::number(kPointerOffWindows.y())});
-    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedWindow)});
+    // The user types into the first terminal, the pointer at rest off the windows (or where
+    // the other terminal's warning will show, over its middle), or into another program.
+    QPoint rest = kPointerOffWindows;
+    if (user == u"pointer")
+        rest = m_x->clientOf(m_x->windowNamed(kOtherFile)).center();
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(rest.x()), QString::number(rest.y())});
+    QProcess otherProgram;
+    quint32 typedIn = typedWindow;
+    if (user == u"other program") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_x->display());
+        otherProgram.setProcessEnvironment(env);
+        otherProgram.start(QStringLiteral("xev"), {QStringLiteral("-event"), QStringLiteral("keyboard")});
+        QVERIFY(QTest::qWaitFor([&] { return (typedIn = m_x->windowNamed(QStringLiteral("Event Tester"))) != 0; }, 30000));
+    }
+    m_x->run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(typedIn)});
     type(kTypedBefore);
-    QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
+    // What the other program was given: the letters its key presses make.
+    QString otherProgramOutput;
+    const auto otherProgramGot = [&] {
+        static const QRegularExpression pressed(QStringLiteral("KeyPress event.*?XLookupString gives 1 bytes: \\(\\w+\\) \"(.)\""),
+                                                QRegularExpression::DotMatchesEverythingOption);
+        QByteArray letters;
+        otherProgramOutput += QString::fromLocal8Bit(otherProgram.readAllStandardOutput());
+        for (const QString& event : otherProgramOutput.split(QStringLiteral("\n\n"))) {
+            const QRegularExpressionMatch m = pressed.match(event);
+            if (m.hasMatch())
+                letters += m.captured(1).toLatin1();
+        }
+        return letters;
+    };
+    if (user == u"other program")
+        QVERIFY2(QTest::qWaitFor([&] { return otherProgramGot() == kTypedBefore; }, 30000), otherProgramGot().constData());
+    else
+        QVERIFY2(typedPeer->waitForBytes(kTypedBefore.size()), typedPeer->received().constData());
 
     // Other work shows a window meanwhile.
     RemoteCommand remote;
@@ -200,6 +259,9 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
     } else if (command == "SendTextFile") {
         words = {text.toUtf8()};
     }
+    // The user types on, the window mapping meanwhile.
+    const std::unique_ptr<QProcess> typing = startTyping(kTypedWhileShown);
+    QVERIFY(typing->waitForStarted());
     if (command == "lost connection")
         otherPeer->closeConnection();
     else
@@ -210,17 +272,35 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheTerminal()
                  qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
                                 .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
     }
+    QVERIFY(typing->waitForFinished(60000));
     if (command == "LoadSetting again")
         QCOMPARE(remote.answer(), QByteArray::number(otherId));
 
-    // The user types on, into the same window.
-    type(kTypedAfter);
-    const QByteArray all = kTypedBefore + kTypedAfter;
-    const bool arrived = typedPeer->waitForBytes(all.size());
-    QVERIFY2(arrived && typedPeer->received() == all,
-             qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
-                            .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
-    QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+    const QByteArray all = kTypedBefore + kSentWhileShown;
+    if (user == u"other program") {
+        QVERIFY2(QTest::qWaitFor([&] { return otherProgramGot() == all; }, 30000),
+                 qPrintable(QStringLiteral("the other program got \"%1\"; the keyboard is with \"%2\"")
+                                .arg(QString::fromLatin1(otherProgramGot()), QString::fromUtf8(focusedWindow()))));
+        QCOMPARE(focusedWindow(), QByteArray("Event Tester"));
+        QCOMPARE(typedPeer->received(), QByteArray());
+        otherProgram.kill();
+        otherProgram.waitForFinished();
+    } else if (user == u"pointer") {
+        // What went to the terminal went in order, none twice; the rest to the warning, under
+        // the pointer, which a Return then closes.
+        QVERIFY2(all.startsWith(typedPeer->received()), typedPeer->received().constData());
+        m_x->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), shows};
+        QVERIFY2(QTest::qWaitFor([&] { return m_x->run(QStringLiteral("xdotool"), search).isEmpty(); }, 30000),
+                 qPrintable(QStringLiteral("the warning stayed; the terminal typed in got \"%1\"")
+                                .arg(QString::fromLatin1(typedPeer->received()))));
+    } else {
+        const bool arrived = typedPeer->waitForBytes(all.size());
+        QVERIFY2(arrived && typedPeer->received() == all,
+                 qPrintable(QStringLiteral("the peer of the terminal typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
+                                .arg(QString::fromLatin1(typedPeer->received()), QString::fromUtf8(focusedWindow()), shownWindows())));
+        QCOMPARE(focusedWindow(), kTypedInFile.toUtf8());
+    }
 
     // Meanwhile the reader was told of the window, by name.
     if (reader) {

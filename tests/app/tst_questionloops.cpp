@@ -312,7 +312,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
         QVERIFY(!w);
         QCOMPARE(prompter()->questions(), QStringList{"modal: winFileXferConfig"});
     } else {
-        // The failure message has no parent: its answer comes, to a window that went.
+        // The failure message is about this window alone, over it: it goes with the window.
         prompter()->answerButton(QStringLiteral("Ok"));
         t->receiveFiles(m_dir.filePath(QStringLiteral("got.bin")), multiModem::XMODEM);
         const std::weak_ptr<multiModem> transfer = TestTerminal::fileTransfer(t)->state().xm;
@@ -321,7 +321,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
         QVERIFY(QTest::qWaitFor([&] { return !w; }, 15000));
         QVERIFY(QTest::qWaitFor([&] { return transfer.expired(); }, 5000));
         QCOMPARE(prompter()->questions(), QStringList{"message: Transmission failed.\n\nConnection closed"});
-        QCOMPARE(prompter()->dismissed(), 0);
+        QCOMPARE(prompter()->dismissed(), 1);
     }
     QCOMPARE(prompter()->nestedLoops(), 1);
     QVERIFY(TerminalControl::openTerminals().isEmpty());

@@ -328,6 +328,8 @@ void tst_FileTransferWindow::failureOffersTheLog()
     QCOMPARE(m.text, QString("Transmission failed.\n\nConnection closed"));
     QCOMPARE(m.buttons, QStringList({"Ok", "Show log..."}));
     QCOMPARE(m.icon, Prompter::Icon::Caution);
+    QCOMPARE(m.parent, m_w->widget());
+    QVERIFY(m.withinParent);
 
     const QStringList calls = TestSeams::desktop()->calls.filter("openFile ");
     QVERIFY2(calls.size() == 1, qPrintable(TestSeams::desktop()->calls.join(" | ")));
@@ -492,6 +494,9 @@ void tst_FileTransferWindow::outcomes()
         QCOMPARE(shown.first().text, text);
         QCOMPARE(shown.first().explanation, explanation);
         QCOMPARE(int(shown.first().icon), icon);
+        // About this terminal alone: typing into another one goes on while it shows.
+        QCOMPARE(shown.first().parent, m_w->widget());
+        QVERIFY(shown.first().withinParent);
     }
     // A later final batch is not told again.
     transfers()->applyStatus(transfer.get(), records);

@@ -52,6 +52,7 @@ enum Role : uint {
     RoleTree = 65,
     RoleUnknown = 67,
     RoleWindow = 69,
+    RoleApplication = 75,
     RoleEntry = 79,
     RoleLink = 88
 };

@@ -100,6 +100,16 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     return true;
 }
 
+bool ScreenReaderDesktop::handOver(const QStringList& arguments)
+{
+    QuillmarProcess later;
+    later.runOnDesktop(m_x.display(), m_session.address());
+    if (later.start(arguments) && later.waitForExit())
+        return true;
+    qWarning("the later copy: %s", later.output().constData());
+    return false;
+}
+
 void ScreenReaderDesktop::stopProgram()
 {
     FailureRecord::saveIfFailed();  // what the program shows, before it goes
@@ -453,12 +463,15 @@ bool ScreenReaderDesktop::step(const QString& step, AtspiNode& current)
     return false;
 }
 
-QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings)
+QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings,
+                                          const QVariantHash& extraPrefs)
 {
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
     prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
+    for (auto it = extraPrefs.cbegin(); it != extraPrefs.cend(); ++it)
+        prefs.Put(it.key(), it.value());
     if (!prefs.WriteFile())
         return QStringLiteral("the preferences were not written");
     if (!start())

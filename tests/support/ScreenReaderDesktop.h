@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QVariantHash>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +44,12 @@ public:
     // the program with help in its own window and an update check that fails at once,
     // connected to its peer, which sent lines of numbers (text to save, a chart with a
     // trace); the terminal window (`terminal`) has the keyboard. `settings` are the terminal's
-    // besides. An error, or empty.
-    QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {});
+    // besides, `prefs` the program's. An error, or empty.
+    QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {},
+                         const QVariantHash& prefs = {});
+    // A later copy of the program started on this desktop with `arguments` (files it hands
+    // to the running one); true once it has ended.
+    bool handOver(const QStringList& arguments);
     // The program ended as a user's desktop ends it.
     void stopProgram();
 

@@ -1,0 +1,159 @@
+// A terminal that its own warning blocks, reached by the user while the warning is up, brings
+// the warning over it with the keyboard, and a screen reader is told of the warning, never of
+// the blocked terminal: the program under twm with a reader listening, the pointer at rest off
+// the windows, two terminals connected to TCP peers; the user types in the first while the
+// second's peer goes away, then reaches the second by each way there is. The warning then has
+// the keyboard (Return closes it), lies over the terminal (a click on its button closes it),
+// and no focus the reader heard since lies in the terminal.
+#include "RemoteCommand.h"
+#include "ScreenReaderDesktop.h"
+#include "TcpPeer.h"
+#include "TempPrefs.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kTyped = QStringLiteral("peer.QuillmarSettings");
+const QString kBlocked = QStringLiteral("other.QuillmarSettings");
+const QString kWarning = QStringLiteral("Quillmar - Warning");
+
+}  // namespace
+
+class tst_ModalOverBlockedWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void reachingTheBlockedWindowBringsItsModal_data();
+    void reachingTheBlockedWindowBringsItsModal();
+
+private:
+    TempPrefs m_prefs;
+};
+
+void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("closeBy");  // "Return", or "click" on the warning's button
+    QTest::newRow("the Window menu") << "menu" << "Return";
+    QTest::newRow("Ctrl+`") << "cycle" << "click";
+    QTest::newRow("a window switcher") << "switcher" << "Return";
+    QTest::newRow("a click on the terminal") << "click" << "click";
+    QTest::newRow("its file opened again by a later copy") << "later copy" << "Return";
+    QTest::newRow("a script's SetFrontmostWindow") << "script" << "click";
+}
+
+void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, closeBy);
+
+    const RemoteCommand::Ports ports{freeLocalPort(), freeLocalPort()};
+    ScreenReaderDesktop desktop;
+    AtspiNode typed;
+    const QString error = desktop.startForKeys(
+        {}, typed, {}, {{QStringLiteral("Pref_RemoteSocketEnable"), true}, {QStringLiteral("Pref_RemoteSocketPort"), ports.packet}});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    AtspiReader& reader = desktop.reader();
+    XvfbDisplay& x = desktop.x();
+
+    // The second terminal, opened as the user opens its file, on a peer of its own.
+    QTemporaryDir dir;
+    const std::unique_ptr<TcpPeer> otherPeer = TcpPeer::listen();
+    const QString otherFile = dir.filePath(kBlocked);
+    TestFiles::writeBytes(otherFile, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n")
+                                         .arg(otherPeer->port())
+                                         .toUtf8());
+    QVERIFY(desktop.handOver({otherFile}));
+    QVERIFY(desktop.program().waitWhileWorking([&] { return otherPeer->isConnected(); }, QStringLiteral("the second terminal connecting")));
+    const AtspiNode blocked = desktop.window(kBlocked);
+    QVERIFY(blocked.isValid());
+
+    // The user types in the first terminal while the second's peer goes away.
+    desktop.parkPointer();
+    QVERIFY(desktop.giveKeyboardTo(kTyped));
+    const QByteArray letters = "while the other peer goes away ";
+    (void)desktop.peer().take();
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("33"),
+                                      QString::fromLatin1(letters.left(10))});
+    otherPeer->closeConnection();
+    const AtspiNode warning = desktop.window(kWarning);
+    QVERIFY(warning.isValid());
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("33"),
+                                      QString::fromLatin1(letters.mid(10))});
+    QVERIFY2(desktop.peer().waitForBytes(letters.size()) && desktop.peer().received() == letters,
+             desktop.peer().received().constData());
+
+    // The user goes to the blocked terminal.
+    const qsizetype toldBefore = reader.events(QStringLiteral("Focus")).size();
+    const quint32 blockedId = x.windowNamed(kBlocked);
+    const quint32 warningId = x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--name"), QLatin1Char('^') + kWarning})
+                                  .trimmed()
+                                  .toUInt();
+    QVERIFY(blockedId && warningId);
+    if (way == u"menu") {
+        QVERIFY(desktop.chooseByKeys(QStringLiteral("alt+w"), {kBlocked}));
+    } else if (way == u"cycle") {
+        desktop.type(QStringLiteral("ctrl+grave"));
+    } else if (way == u"switcher") {
+        // What a window switcher does under a window manager that offers none of its own.
+        x.run(QStringLiteral("xdotool"),
+              {QStringLiteral("windowraise"), QString::number(blockedId), QStringLiteral("windowfocus"), QString::number(blockedId)});
+    } else if (way == u"click") {
+        // On the terminal where the warning does not cover it; the pointer stays there.
+        const QRect client = x.clientOf(blockedId);
+        const QRect over = x.frameOf(warningId);
+        QPoint at(client.left() + 10, client.bottom() - 10);
+        if (over.contains(at))
+            at = QPoint(client.right() - 10, client.top() + 60);
+        QVERIFY2(!over.contains(at), "the warning covers the whole terminal");
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                          QStringLiteral("click"), QStringLiteral("1")});
+    } else if (way == u"later copy") {
+        QVERIFY(desktop.handOver({otherFile}));
+    } else if (way == u"script") {
+        RemoteCommand ask;
+        QVERIFY(ask.start(QStringLiteral("packet"), QStringLiteral("WindowIDfromName"), 0, {kBlocked.toUtf8()}, ports));
+        bool isNumber = false;
+        const qint64 id = ask.answer().toLongLong(&isNumber);
+        QVERIFY(isNumber);
+        RemoteCommand front;
+        QVERIFY(front.start(QStringLiteral("packet"), QStringLiteral("SetFrontmostWindow"), id, {"True"}, ports));
+        (void)front.answer();
+    }
+
+    // The warning has the keyboard, and the reader heard of it alone.
+    const auto focusedWindow = [&] {
+        return x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return focusedWindow().startsWith(kWarning.toUtf8()); }, 30000), focusedWindow().constData());
+    const auto windowOf = [&](AtspiNode node) {
+        for (AtspiNode up = reader.parent(node); up.isValid() && reader.role(up) != Atspi::RoleApplication; up = reader.parent(up))
+            node = up;
+        return node;
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<AtspiReader::Event> told = reader.events(QStringLiteral("Focus"));
+            return told.size() > toldBefore && windowOf(told.last().node) == warning;
+        },
+        30000));
+    const QList<AtspiReader::Event> told = reader.events(QStringLiteral("Focus"));
+    for (qsizetype i = toldBefore; i < told.size(); ++i)
+        QVERIFY2(!(windowOf(told[i].node) == blocked), qPrintable(reader.name(told[i].node)));
+
+    // It lies over the terminal and takes keys and clicks.
+    if (closeBy == u"Return")
+        desktop.type(QStringLiteral("Return"));
+    else
+        QVERIFY(desktop.click(warning, QStringLiteral("OK")));
+    QVERIFY2(QTest::qWaitFor([&] { return !reader.states(warning).contains(Atspi::StateShowing); }, 30000),
+             qPrintable(QStringLiteral("the keyboard is with \"%1\"").arg(QString::fromUtf8(focusedWindow()))));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_ModalOverBlockedWindow)
+#include "tst_ModalOverBlockedWindow.moc"
