@@ -186,10 +186,10 @@ void QMHTTPServerSocket::post(std::shared_ptr<HTTPExchange> exchange)
 
 void QMHTTPServerSocket::commandsCame()
 {
-    // A pass is due after the event loop's other work: it runs these too.
-    if (m_passTimer->isActive())
-        return;
-    runCommands();
+    // Passes run from a timer of the event loop, so the loop's other timers and events come
+    // between two, however fast commands come.
+    if (!m_passTimer->isActive())
+        m_passTimer->start();
 }
 
 void QMHTTPServerSocket::runCommands()
@@ -207,7 +207,7 @@ void QMHTTPServerSocket::runCommands()
             if (m_queue.empty())
                 return;
             if (ran == CommandsPerPass || m_replied - repliedBefore >= ReplyBytesPerPass || pass.elapsed() >= PassMs) {
-                // The rest in a later pass, after the event loop's timers and other events.
+                // The rest in a later pass.
                 m_woken = true;
                 m_passTimer->start();
                 return;

@@ -115,7 +115,7 @@ protected:
 private:
     // The server's thread: a command for the event loop.
     void post(std::shared_ptr<HTTPExchange> exchange);
-    // The event loop: commands came; runs them unless a pass is due anyway.
+    // The event loop: commands came; a pass is due.
     void commandsCame();
     // The event loop: runs the commands that came, a pass's worth.
     void runCommands();
