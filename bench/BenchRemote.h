@@ -41,6 +41,45 @@ def packet_request(host, port, timeout):
         s.close()
 )PY";
 
+// python3 for the benchmarks that ask the real program over HTTP (after kPythonRemoteAsks):
+// http(body) POSTs a form and gives the whole answer, response(out) the text of its
+// "<pre>"; held_window(held) waits for the program's server, connects its first window (a TCP
+// server on line_port), sends it `held` bytes as its peer and waits until it holds them, and
+// gives the window's ID and the peer's socket. The script defines http_port and line_port.
+inline constexpr const char* kPythonHeldWindow = R"PY(
+import sys, time
+
+def http(body, timeout=60):
+    s = socket.create_connection(('127.0.0.1', http_port), timeout=timeout)
+    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    try:
+        return read_all(s)
+    finally:
+        s.close()
+
+def response(out):
+    return out.split(b'<pre>', 1)[-1].split(b'</pre>', 1)[0]
+
+def held_window(held):
+    for i in range(600):  # the program may not listen yet
+        try:
+            window = int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
+            break
+        except (ConnectionRefusedError, ValueError):
+            time.sleep(0.1)
+    else:
+        sys.exit('no HTTP server')
+    if response(http(b'WINID=%d&CMD=Connect' % window)) != b'True':
+        sys.exit('the window did not listen')
+    peer = socket.create_connection(('127.0.0.1', line_port), timeout=30)
+    peer.sendall((b'abcdefghij' * (held // 10 + 1))[:held])
+    for i in range(600):
+        if response(http(b'WINID=%d&CMD=BytesAvailable' % window)) == str(held).encode():
+            return window, peer
+        time.sleep(0.1)
+    sys.exit('the window did not take its buffer')
+)PY";
+
 inline void echoPackets(Remote_Socket& packet)
 {
     QObject::connect(&packet, &Remote_Socket::PacketAvailable, &packet, [&packet](const Remote_Packet& p) {

@@ -31,17 +31,6 @@ import socket, statistics, sys, threading, time
 http_port, packet_port, line_port, count = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 HELD = 1 << 20
 
-def http(body, timeout=60):
-    s = socket.create_connection(('127.0.0.1', http_port), timeout=timeout)
-    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
-    try:
-        return read_all(s)
-    finally:
-        s.close()
-
-def response(out):
-    return out.split(b'<pre>', 1)[-1].split(b'</pre>', 1)[0]
-
 def ping():
     s = socket.create_connection(('127.0.0.1', packet_port), timeout=30)
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -54,24 +43,7 @@ def ping():
         out += c
     s.close()
 
-for i in range(600):  # the program may not listen yet
-    try:
-        window = int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
-        break
-    except (ConnectionRefusedError, ValueError):
-        time.sleep(0.1)
-else:
-    sys.exit('no HTTP server')
-if response(http(b'WINID=%d&CMD=Connect' % window)) != b'True':
-    sys.exit('the window did not listen')
-peer = socket.create_connection(('127.0.0.1', line_port), timeout=30)
-peer.sendall((b'abcdefghij' * (HELD // 10 + 1))[:HELD])
-for i in range(600):
-    if response(http(b'WINID=%d&CMD=BytesAvailable' % window)) == str(HELD).encode():
-        break
-    time.sleep(0.1)
-else:
-    sys.exit('the window did not take its buffer')
+window, peer = held_window(HELD)
 print('HELD', flush=True)
 sys.stdin.readline()
 
@@ -143,7 +115,8 @@ int main(int argc, char** argv)
             return 1;
         }
         QProcess flood;
-        const QString script = QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(kPageClients) + QString::fromUtf8(kFlood);
+        const QString script = QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(bench::kPythonHeldWindow) + QString::fromUtf8(kPageClients)
+                               + QString::fromUtf8(kFlood);
         bench::startPython(flood, script,
                            {QString::number(httpPort), QString::number(packetPort), QString::number(linePort),
                             QString::number(clients)});

@@ -26,40 +26,12 @@ namespace {
 
 const char* const kCrowd = R"PY(
 import errno, resource, selectors, socket, statistics, sys, threading, time
-port, line_port, count, mode, seconds = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
+http_port, line_port, count, mode, seconds = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], float(sys.argv[5])
 HELD = 64 * 1024
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, count + 1024), hard))
+resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, count + 1024)), hard))
 
-def http(body, timeout=60):
-    s = socket.create_connection(('127.0.0.1', port), timeout=timeout)
-    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
-    try:
-        return read_all(s)
-    finally:
-        s.close()
-
-def response(out):
-    return out.split(b'<pre>', 1)[-1].split(b'</pre>', 1)[0]
-
-for i in range(600):  # the program may not listen yet
-    try:
-        window = int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
-        break
-    except (ConnectionRefusedError, ValueError):
-        time.sleep(0.1)
-else:
-    sys.exit('no HTTP server')
-if response(http(b'WINID=%d&CMD=Connect' % window)) != b'True':
-    sys.exit('the window did not listen')
-peer = socket.create_connection(('127.0.0.1', line_port), timeout=30)
-peer.sendall((b'abcdefghij' * (HELD // 10 + 1))[:HELD])
-for i in range(600):
-    if response(http(b'WINID=%d&CMD=BytesAvailable' % window)) == str(HELD).encode():
-        break
-    time.sleep(0.1)
-else:
-    sys.exit('the window did not take its buffer')
+window, peer = held_window(HELD)
 print('HELD', flush=True)
 sys.stdin.readline()
 
@@ -73,7 +45,7 @@ later = []
 def ask():
     s = socket.socket()
     s.setblocking(False)
-    s.connect_ex(('127.0.0.1', port))
+    s.connect_ex(('127.0.0.1', http_port))
     sel.register(s, selectors.EVENT_WRITE, [b'', 0])
 def done(key):
     sel.unregister(key.fileobj)
@@ -181,7 +153,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             QProcess crowd;
-            bench::startPython(crowd, QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(kCrowd),
+            bench::startPython(crowd, QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(bench::kPythonHeldWindow) + QString::fromUtf8(kCrowd),
                                {QString::number(httpPort), QString::number(linePort), QString::number(clients),
                                 QString::fromLatin1(mode), QString::number(seconds)});
             if (!bench::runUntil([&] { return crowd.state() == QProcess::NotRunning || crowd.canReadLine(); }, 120000)

@@ -1,6 +1,7 @@
 #include "ui/InputAnswers.h"
 
 #include "platform/X11Focus.h"
+#include "ui/OrdinaryWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,17 +38,6 @@ public:
 // What Qt's Qt::WA_ShowWithoutActivating sets on a native window as it is made; a window
 // made before its show is told here: the X11 platform then maps it without a user time.
 constexpr char kShowWithoutActivating[] = "_q_showWithoutActivating";
-
-bool isOrdinaryWindow(const QWidget* window)
-{
-    switch (window->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Tool: return true;
-    default: return false;  // pop-ups, tool tips, splash screens
-    }
-}
 
 // The accessibility bridge's object on its bus, which takes a screen reader's calls.
 bool isScreenReaderCall(const QObject* receiver)

@@ -2,6 +2,7 @@
 
 #include "controls/AccessibleRole.h"
 #include "ui/InputAnswers.h"
+#include "ui/OrdinaryWindow.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -14,17 +15,6 @@ constexpr char kNoticeName[] = "qm_window_notice";
 // Set on a window at its first show: a later show (the window shown again after a change of
 // its flags) is no news.
 constexpr char kShownBefore[] = "qm_shown_before";
-
-bool isOrdinaryWindow(const QWidget* window)
-{
-    switch (window->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Tool: return true;
-    default: return false;  // pop-ups, tool tips, splash screens
-    }
-}
 
 // The notice: an empty node in the window's corner, hidden once the user comes to the window.
 // Its name follows the window's title (a terminal shown for a file is named for it once the
