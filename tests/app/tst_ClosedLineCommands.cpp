@@ -323,6 +323,8 @@ void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
         QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
     } else {
         engine().Disconnect(id);
+        // The listener takes one client at a time: the next connection waits for this end.
+        QVERIFY(peers.pty || peers.listener->waitForDisconnect());
     }
 
     // The wrapped data that was on its way, and what waited behind it, ended with the
