@@ -70,7 +70,7 @@ test-sanitize: configure-sanitize
 	status=0; (cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure) || status=$$?; \
 	  scripts/list-skips $(SANBUILD); exit $$status
 
-# CI's share: the parser, server and receive-path tests and the fuzz corpora.
+# CI's share: the parser, server, receive-path and control tests and the fuzz corpora.
 test-sanitize-ci: configure-sanitize
 	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
 	status=0; (cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure) || status=$$?; \

@@ -98,6 +98,9 @@ public:
     QTimer* mQuitTimer = nullptr;
 
     void Event_OpenDocument(const QString& file);
+    // Work kept until the first window is on screen, then run from the event loop as part of
+    // the program's start: a window it shows takes the keyboard.
+    void runAfterFirstWindow(std::function<void()> task);
     void Event_Close();
     void Event_EnableMenuItems(QMenuBar* menuBar);
     void Event_AppearanceChanged();
@@ -189,7 +192,6 @@ private:
     // What start-up keeps until the first window is on screen (or start-up ends without
     // one): the port scan, then, from the event loop, the tasks of runAfterFirstWindow.
     void FirstWindowShown();
-    void runAfterFirstWindow(std::function<void()> task);
     void runFirstWindowTasks();  // also at quit, so nothing kept is lost
     bool m_firstWindowShown = false;
     std::vector<std::function<void()>> m_afterFirstWindow;

@@ -10,7 +10,7 @@
 // connection. A transfer is answered by its files and fails at once on a line that cannot
 // carry it (status -1), and nothing of it goes over a later connection. Data the automatic
 // macros wrap that is on its way when the connection closes (the user's disconnect, or a
-// server's client that leaves) goes with it too.
+// server's client that leaves) goes with it too, and so does what waits its turn behind it.
 #include "PseudoFiles.h"
 #include "PtyPair.h"
 #include "RemoteCommand.h"
@@ -317,22 +317,29 @@ void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
     QVERIFY(remote.start(channel, "Write", id, {"w1"}));
     QCOMPARE(remote.answer(), QByteArray());
     QVERIFY(TestTerminal::macroRunner(w)->running());  // in its delay
+    engine().Write(id, "w2");  // waits its turn behind it
     if (server) {
         peers.client->closeConnection();
         QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(w).port()->transport().awaitingPeer(); }, 10000));
     } else {
         engine().Disconnect(id);
+        // The listener takes one client at a time: the next connection waits for this end.
+        QVERIFY(peers.pty || peers.listener->waitForDisconnect());
     }
 
-    // The next peer gets only what is sent from then on: the wrapped data that was on its way
-    // has ended with the connection it was sent on.
-    w->settings<TransmitSettings>().AutoPrefixMacro.clear();
+    // The wrapped data that was on its way, and what waited behind it, ended with the
+    // connection it was sent on: the next peer gets only what is sent from then on, and the
+    // next wrapped data (a prefix without the delay now) starts at once.
+    w->settings<TransmitSettings>().TxMacros = {QStringLiteral("[\tpre")};
     QVERIFY(connectPeer());
-    engine().Write(id, "!");
-    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith("!"); }, [&] { return peers.received().size(); }),
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(w).PortOpen; }, 10000));
+    QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000), "the wrapped data still runs");
+    engine().Write(id, "w3");
+    QVERIFY2(TestTerminal::macroRunner(w)->running(), "the wrapped data waits behind data of the closed connection");
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith("w3"); }, [&] { return peers.received().size(); }),
              peers.received().constData());
-    QVERIFY2(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000), "the wrapped data still waits");
-    QCOMPARE(peers.received(), QByteArray("!"));
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000));
+    QCOMPARE(peers.received(), QByteArray("[w3"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ClosedLineCommands)

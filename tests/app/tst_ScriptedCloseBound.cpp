@@ -2,10 +2,10 @@
 // sent from a python client of the packet socket or from curl, while the file goes to a real
 // peer (TCP on 127.0.0.1 with a small receive buffer, or a pty as the serial port) that
 // takes it at a pace the test sets on the program's clock (the test's, moved by the test). The
-// close waits for the send at most TransmitQueue::kCloseWaitMs, and not at all once the
-// peer's pace over that time shows the rest cannot go in it; the rest of the file is
-// dropped, what went is a true prefix of it. A peer that takes the file in time gets all of
-// it. A question asked from the window's own timer (received data starts a capture) stays on
+// close waits for the send 10 s from when it was asked, on the program's clock, and lets it
+// go then; at once where the peer's pace over that time shows the rest cannot go in it. The
+// rest of the file is dropped, what went is a true prefix of it. A peer that takes the file
+// in time gets all of it. A question asked from the window's own timer (received data starts a capture) stays on
 // screen throughout and changes none of it.
 #include "TestMain.h"
 
@@ -238,7 +238,10 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     QFETCH(bool, paceKnown);
     QFETCH(bool, question);
     const bool quit = close == "Quit";
-    const qint64 waitUs = TransmitQueue::kCloseWaitMs * 1000;
+    const qint64 waitUs = 10'000'000;  // the longest a close waits for a send
+    // The program has run for an hour: a bound counted from the clock's start is long past.
+    FakeClock* clock = TestSeams::clock();
+    clock->advanceMicroseconds(3600'000'000);
     const int kept = sessionEntries();
     QVERIFY(TestApp::startRemoteServers(freeLocalPort(), freeLocalPort()));
     std::unique_ptr<HeldPeer> peer;
@@ -283,11 +286,13 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     // its share of each step. The test moves (a step, the close) only once the program has
     // looked at the send since its last move. Everything the test does happens here, also
     // while the question runs its loop.
-    FakeClock* clock = TestSeams::clock();
     constexpr qint64 stepUs = 2'000'000;
     const qint64 sendStartUs = clock->micros;
     qint64 closeAskedUs = -1;
-    quint64 seenLooks = 0;
+    quint64 looks = 0, seenLooks = 0;
+    QTimer* paceWatch = TestTerminal::peerPaceWatch(t);
+    QVERIFY(paceWatch);
+    connect(paceWatch, &QTimer::timeout, this, [&] { ++looks; });  // after the program's look
     int steps = 0;
     bool triggerSent = false, closeHeld = false;
     RemoteCommand closing;
@@ -296,7 +301,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
             peer->take(perSecond * stepUs / 1'000'000);
         clock->advanceMicroseconds(stepUs);
         ++steps;
-        seenLooks = queue->peerLooks();
+        seenLooks = looks;
     };
     QTimer driver;
     driver.setInterval(5);
@@ -313,7 +318,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
             return;  // the question is up first
         if (perSecond < 0 && closeHeld)
             peer->take(4 * 1024 * 1024);  // all it gets, as it comes: the clock stands still
-        if (queue->peerLooks() <= seenLooks)
+        if (looks <= seenLooks)
             return;  // the program has not looked since the test's last move
         if (closeAskedUs < 0) {
             if (paceKnown && clock->micros - sendStartUs <= waitUs + stepUs) {
@@ -329,7 +334,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
             // window holds the close; the program's next look is the first with it.
             if (closing.finished() && (!quit || !TestApp::quitTimer()->isActive())) {
                 closeHeld = true;
-                seenLooks = queue->peerLooks();
+                seenLooks = looks;
             }
             return;
         }
@@ -355,7 +360,8 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     driver.start();
     if (quit) {
         // The application quits from its own event loop; a quit that never comes is ended by the driver.
-        QCOMPARE(TestApp::runEventLoop(kProgressStallMs), 0);
+        const int exitCode = TestApp::runEventLoop(kProgressStallMs);
+        QVERIFY2(exitCode == 0, qPrintable(state()));
         // The quit the last window's close posted ends no later event loop of the test.
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     } else {
@@ -365,11 +371,15 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     driver.stop();
     QVERIFY2(closed(), qPrintable(state()));
     QCOMPARE(closing.answer(), QByteArray());
-    // The send was let go, or had ended, no later than the bound after the close was asked;
-    // at once where the peer's pace was known to be too slow for the rest. The clock has
-    // stood still since: it moves only while the send is on.
+    // The send was let go at the bound after the close was asked (the first step that reached
+    // it); at once where the peer's pace was known to be too slow for the rest, and a peer
+    // that takes all it gets had it all with the clock standing still. The clock has stood
+    // still since: it moves only while the send is on.
     const qint64 waitedUs = clock->micros - closeAskedUs;
-    QVERIFY2(waitedUs >= 0 && waitedUs <= (paceKnown ? 0 : waitUs), qPrintable(state()));
+    if (paceKnown || perSecond < 0)
+        QVERIFY2(waitedUs == 0, qPrintable(state()));
+    else
+        QVERIFY2(waitedUs >= waitUs && waitedUs < waitUs + stepUs, qPrintable(state()));
     QCOMPARE(TestSeams::prompter()->questions().size(), question ? 1 : 0);
     if (quit)
         QCOMPARE(sessionEntries(), kept + 1);

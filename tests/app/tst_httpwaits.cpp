@@ -225,17 +225,12 @@ void tst_HttpWaits::quickCommandsPassCommandsThatWait()
     QVERIFY2(waitOnProgress([&] { return *m_running == places || waiting.finished(); }, [&] { return *m_running; }),
              waiting.errors().constData());
     QFile(go).open(QIODevice::WriteOnly);
-    // The whole line: its end may come in a later read.
-    const auto toldBusy = [&] {
-        const QByteArray out = waiting.output();
-        const qsizetype at = out.indexOf("TOLD BUSY");
-        return at >= 0 && out.indexOf('\n', at) > at;
-    };
-    QVERIFY2(waitOnProgress([&] { return toldBusy() || waiting.finished(); },
+    // print() writes its words one by one: the line is read once it has ended.
+    QVERIFY2(waitOnProgress([&] { return !waiting.wholeLines().isEmpty() || waiting.finished(); },
                             [&] { return waiting.output().size(); }),
              waiting.errors().constData());
     const QByteArray others = QByteArray::number(std::max(count - places, 0));
-    QCOMPARE(waiting.lines().value(0), "TOLD BUSY " + others + " of " + others);
+    QCOMPARE(waiting.wholeLines().value(0), "TOLD BUSY " + others + " of " + others);
     // This account asks until its command has run while every place ran one that waits (the
     // commands that end, SendBreak's and SendTextFile's, are asked for again at once).
     const QByteArray windowCount = QByteArray::number(engine().WindowCount());

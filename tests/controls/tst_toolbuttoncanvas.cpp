@@ -35,6 +35,7 @@ private slots:
     void withoutMaskDrawsNothing();
     void clickWhileSettlingIsTaken_data();
     void clickWhileSettlingIsTaken();
+    void pressDuringItsActionIsNoClick_data();
     void pressDuringItsActionIsNoClick();
     void buttonGoneWithItsAction_data();
     void buttonGoneWithItsAction();
@@ -299,13 +300,23 @@ void tst_ToolButtonCanvas::clickWhileSettlingIsTaken()
     QCOMPARE(button->Value(), false);
 }
 
+void tst_ToolButtonCanvas::pressDuringItsActionIsNoClick_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("push") << 0;
+    QTest::newRow("toggle") << 1;
+}
+
 // The click that closes the action's own menu, delivered while the action runs, starts no
-// second action; the next click after it does.
+// second action, and its release changes no state; the next click after it does.
 void tst_ToolButtonCanvas::pressDuringItsActionIsNoClick()
 {
-    int actions = 0;
+    QFETCH(int, type);
+    button->ButtonType = type;
+    QList<bool> seen;
     connect(button, &ToolButtonCanvas::Action, this, [&] {
-        if (++actions > 1)
+        seen << button->Value();
+        if (seen.size() > 1)
             return;
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
@@ -316,9 +327,12 @@ void tst_ToolButtonCanvas::pressDuringItsActionIsNoClick()
         loop.exec();
     });
     click(button);
-    QCOMPARE(actions, 1);
+    QCOMPARE(seen.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isSettling(), 2000);
+    QCOMPARE(button->Value(), type == 1);  // a toggle is on, a push button up again
     click(button);
-    QCOMPARE(actions, 2);
+    // Push: pressed at each action; toggle: the new state at each.
+    QCOMPARE(seen, type == 0 ? (QList<bool>{true, true}) : (QList<bool>{true, false}));
 }
 
 void tst_ToolButtonCanvas::buttonGoneWithItsAction_data()

@@ -64,3 +64,13 @@ QList<QByteArray> ClientProcess::lines()
         out.removeLast();
     return out;
 }
+
+QList<QByteArray> ClientProcess::wholeLines()
+{
+    QByteArray text = output();
+    text.truncate(text.lastIndexOf('\n') + 1);
+    text.replace("\r\n", "\n");
+    QList<QByteArray> out = text.split('\n');
+    out.removeLast();  // what follows the last line end
+    return out;
+}

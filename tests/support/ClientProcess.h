@@ -34,6 +34,8 @@ public:
     QByteArray errors();
     // Standard output split at line ends (no empty last line).
     QList<QByteArray> lines();
+    // Only the lines that have ended: a line the client is still writing is left out.
+    QList<QByteArray> wholeLines();
 
 private:
     QProcess m_process;

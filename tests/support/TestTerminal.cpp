@@ -156,6 +156,7 @@ QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea
 QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return named<QTimer>(t, "ConnectionTimer"); }
 QTimer* TestTerminal::deviceMonitor(TerminalControl* t) { return named<QTimer>(t, "DeviceMonitor"); }
 QTimer* TestTerminal::resizedTimer(TerminalControl* t) { return named<QTimer>(t, "ResizedTimer"); }
+QTimer* TestTerminal::peerPaceWatch(TerminalControl* t) { return named<QTimer>(t, "PeerPaceWatch"); }
 TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).transmitThread(); }
 TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return &win(t).macroRunner()->task(); }
 

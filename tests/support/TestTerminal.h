@@ -133,6 +133,9 @@ public:
     static QTimer* deviceMonitor(TerminalControl* t);
     // The timer that tells the end of a resize (which resumes a paused display).
     static QTimer* resizedTimer(TerminalControl* t);
+    // The timer on which the send path looks at its peer's pace while a send's progress
+    // window is up: each of its timeouts is a look.
+    static QTimer* peerPaceWatch(TerminalControl* t);
     static TransmitThread* sendThread(TerminalControl* t);
     static TransmitThread* macroThread(TerminalControl* t);
 

@@ -1,7 +1,8 @@
 // The shared fixtures themselves: bytes pass both ways through a socat pty pair and a TCP
-// peer, the preferences folder is private, and the scripted prompter answers in order, at
-// once or from a nested event loop.
+// peer, the preferences folder is private, the scripted prompter answers in order, at
+// once or from a nested event loop, and a client's line is read only once it has ended.
 #include "TestRegistry.h"
+#include "ClientProcess.h"
 #include "PtyPair.h"
 #include "ScriptedPrompter.h"
 #include "TcpPeer.h"
@@ -9,9 +10,11 @@
 #include "TempPrefs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +30,7 @@ private slots:
     void tempPrefsRedirectsFolders();
     void scriptedPrompterAnswersInOrder();
     void scriptedPrompterRunsANestedLoop();
+    void clientLineReadOnceEnded();
 };
 
 static bool readUntil(QSerialPort& port, QByteArray& into, qsizetype count)
@@ -207,6 +211,26 @@ void tst_Fixtures::scriptedPrompterRunsANestedLoop()
     p.whileAsking({}, [] { return false; }, 50);
     QCOMPARE(p.message(save), 0);
     QCOMPARE(p.unexpected(), QStringList{"nested loop timed out: message: Save?"});
+}
+
+void tst_Fixtures::clientLineReadOnceEnded()
+{
+    // The client writes a line and half of the next, and the rest once the test says so.
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    ClientProcess client;
+    QVERIFY(client.python(QStringLiteral("import os, sys, time\n"
+                                         "sys.stdout.write('TOLD 1\\r\\nTOLD'); sys.stdout.flush()\n"
+                                         "while not os.path.exists(sys.argv[1]): time.sleep(0.01)\n"
+                                         "sys.stdout.write(' 2\\n')\n"),
+                          {go}));
+    QVERIFY2(waitOnProgress([&] { return client.output().endsWith("TOLD") || client.finished(); },
+                            [&] { return client.output().size(); }),
+             client.errors().constData());
+    QCOMPARE(client.wholeLines(), QList<QByteArray>{"TOLD 1"});
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(client.waitFinished());
+    QCOMPARE(client.wholeLines(), (QList<QByteArray>{"TOLD 1", "TOLD 2"}));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_Fixtures)

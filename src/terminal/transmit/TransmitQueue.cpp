@@ -91,6 +91,7 @@ TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, const TransmitW
       m_app(wiring.app)
 {
     m_paceWatch = new QTimer(this);
+    m_paceWatch->setObjectName(QStringLiteral("PeerPaceWatch"));
     m_paceWatch->setInterval(kPaceWatchMs);
     connect(m_paceWatch, &QTimer::timeout, this, &TransmitQueue::watchPeer);
 }
@@ -275,7 +276,6 @@ void TransmitQueue::watchPeer()
     // queue does not move.
     const qint64 queued = port->TXBytesLeftToSend();
     m_pace.look(now, qint64(m_line.ByteCountTX) - queued - port->transport().heldBySystem());
-    ++m_peerLooks;
     // What the send still has to hand to the system; what the system holds goes on after a
     // close by itself.
     const qint64 rest = std::max<qint64>(m_state.BytesLeftToSend, 0) + m_state.TxBuffer.size() + queued;

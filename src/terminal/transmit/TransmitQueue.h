@@ -150,8 +150,6 @@ public:
     // peer has taken bytes over the last kCloseWaitMs. The pace counts what the peer's system
     // acknowledged (a serial driver: what it sent).
     static constexpr qint64 kCloseWaitMs = 10000;
-    // How many times the queue has looked at a peer's pace.
-    quint64 peerLooks() const { return m_peerLooks; }
     // Ends the send at once and lets go of the rest: the run, its progress window and
     // everything queued or being read.
     void abandon();
@@ -222,6 +220,5 @@ private:
     std::deque<std::shared_ptr<TextFile>> m_textFiles;  // handed in, not yet sent
     std::shared_ptr<SendProgress> m_readProgress;        // the window shown while files are read
     PeerPace m_pace{kCloseWaitMs * 1000};
-    QTimer* m_paceWatch = nullptr;
-    quint64 m_peerLooks = 0;
+    QTimer* m_paceWatch = nullptr;  // "PeerPaceWatch": each timeout is a look
 };

@@ -177,11 +177,7 @@ public:
     void print() override { m_w.output().print(true); }
     void pageSetup() override { m_w.output().pageSetup(); }
     void connectPort() override { m_w.connectionPart()->connect(); }
-    void disconnectPort() override
-    {
-        m_w.connectionPart()->cancelReconnect();
-        m_w.connectionPart()->disconnect(false);
-    }
+    void disconnectPort() override { m_w.disconnectPort(); }
     void flushPort() override { m_w.flushPort(); }
     void resetPort() override { m_w.resetPort(); }
     void sendBreak() override { m_w.transmitQueue()->sendBreak(0); }
@@ -204,11 +200,7 @@ public:
         m_w.views().clear();
     }
 
-    void pauseDisplay(bool pause) override
-    {
-        m_w.finishResize();
-        m_w.views().doPauseDisplay(pause);
-    }
+    void pauseDisplay(bool pause) override { m_w.pauseDisplay(pause); }
     void setTimeStamps(bool on) override
     {
         m_w.settings().RXDataTimeStamp = on;

@@ -114,6 +114,8 @@ DataConnection* winTerm::connection() { return m_tPort; }
 bool winTerm::portOpen() const { return m_connection->PortOpen; }
 bool winTerm::connectPending() const { return m_connection->connectPending(); }
 void winTerm::connectPort() { m_connection->connect(); }
+// Every disconnect asked for (the menus, the toolbar, the quick menu, a script): a reconnect
+// still to come is cancelled first.
 void winTerm::disconnectPort()
 {
     m_connection->cancelReconnect();
