@@ -37,7 +37,7 @@ sys.stdin.readline()
 
 form = b'WINID=%d&CMD=LookAhead' % window if mode == 'pages' else b'WINID=-1&CMD=WindowCount'
 if mode == 'fields':
-    form += b'&NOTE=' + b'n' * (1 << 20)
+    form += b'&NOTE=' + b'n' * 1000000
 request = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form
 sel = selectors.DefaultSelector()
 counts = {'ok': 0, 'busy': 0, 'other': 0}

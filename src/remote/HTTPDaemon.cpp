@@ -393,14 +393,21 @@ bool HTTPDaemon::answerPage(MHD_Connection* c, PageKind kind)
     }
     const HTTPForm::Tags tags{m_settings.version, m_settings.platform ? m_settings.platform() : QByteArray(),
                               m_state->response, m_state->errorMessage};
-    auto* made = new HTTPPage(page, tags, m_state->responseNote);
-    MHD_Response* response = MHD_create_response_from_callback(uint64_t(made->size()), 64 * 1024, &Callbacks::pageRead,
-                                                               made, &Callbacks::pageFree);
-    if (!response) {
-        delete made;
-        return false;
+    auto made = std::make_unique<HTTPPage>(page, tags, m_state->responseNote);
+    MHD_Response* response = nullptr;
+    if (made->size() <= SmallPageBytes) {
+        // Most pages are small: made at once, they cost the connection only their bytes.
+        const QByteArray whole = made->all();
+        response = MHD_create_response_from_buffer(size_t(whole.size()), const_cast<char*>(whole.constData()),
+                                                   MHD_RESPMEM_MUST_COPY);
+    } else {
+        // A large one is made as the client takes it, a block at a time.
+        response = MHD_create_response_from_callback(uint64_t(made->size()), PageBlockBytes, &Callbacks::pageRead,
+                                                     made.get(), &Callbacks::pageFree);
+        if (response)
+            made.release();
     }
-    return queue(c, MHD_HTTP_OK, response);
+    return response && queue(c, MHD_HTTP_OK, response);
 }
 
 bool HTTPDaemon::answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal)
