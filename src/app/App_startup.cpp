@@ -186,10 +186,10 @@ QStringList App::quitWaitsFor() const
 void App::QuitApp()
 {
     // As the desktop's own quit does: every terminal gets its close request (quitting, so
-    // nothing is asked), then the application ends. The program's own questions go first,
-    // as their Cancel would (Qt's quit stops at a message box that will not close); a window the
-    // user opened keeps the quit, as does a terminal busy with a send or a transfer, and
-    // the quit is asked for again once it has gone.
+    // nothing is asked), then the application ends. The program's own questions go first, as
+    // their Cancel would (Qt's quit stops at a message box that will not close); a window the
+    // user opened keeps the quit, as does a terminal busy with a send or a transfer, and the
+    // quit is asked for again once it has gone.
     SuppressDialogs = true;
     const QList<QWidget*> held = windowsQuitWaitsFor();
     if (!held.isEmpty())

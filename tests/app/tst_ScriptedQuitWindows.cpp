@@ -2,30 +2,38 @@
 // program has a question or a window up, each real (Qt's message boxes, choosers and dialogs,
 // each in its own event loop). Every question the program puts up, whoever led to it, is
 // answered as its Cancel would be and the application ends: received data's capture
-// questions, the close questions, a transfer's protocol and files, a lost peer's warning, the
-// settings choosers, the quick menu. A window the user opened that keeps the quit (the
-// connection options and what they opened, the macro manager, find, the preferences) is left
-// to the user: Quit answers what it waits for, the program stays while the window does and
-// ends once the user has closed it. Windows that hold nothing of the user's close with it.
+// questions, the close questions, a transfer's protocol, files and outcome, a lost peer's
+// warning, the settings choosers, the quick menu. A window the user opened that keeps the
+// quit (the connection options, a dialog they opened and a question asked over them, the
+// quick menu's TCP configuration, the chart's properties, the macro manager, find, the
+// preferences) is left to the user: Quit answers what it waits for, the program stays while
+// the window does and ends once the user has closed it. A window that holds nothing of the
+// user's (Send String) closes with it.
 #include "TestMain.h"
 
 #include "RemoteCommand.h"
 #include "TcpPeer.h"
 #include "TestApp.h"
+#include "TestFiles.h"
 #include "TestTerminal.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
+#include "controls/RadioGroup.h"
 #include "controls/SmartColorWell.h"
 #include "controls/ToolButtonCanvas.h"
 #include "dialogs/DialogTerminal.h"
+#include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/WinFind.h"
 #include "dialogs/WinMacros.h"
+#include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "dialogs/winCaptureFilename.h"
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winTCPconfig.h"
+#include "filetransfer/WinFileXferProgress.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -38,6 +46,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -48,6 +57,8 @@ struct QuitScene {
     TerminalControl* terminal = nullptr;
     TcpPeer* peer = nullptr;
     QString captures;  // the capture folder
+    QString file;      // a file to send
+    bool cancelled = false;
 };
 
 template <class W>
@@ -167,6 +178,25 @@ const std::vector<QuitCase>& quitCases()
                  protocol->btnOK()->click();
          },
          {}},
+        {"a transfer's outcome", AtQuit::Ends, {},
+         [](QuitScene& s) { chooseItem(s.terminal, "ConnectionSendFiles"); },
+         [](QuitScene&) -> QWidget* { return shownBox(QStringLiteral("Transmission failed.\n\nAborting. Sending 5 x CAN")); },
+         [](QuitScene& s) {
+             // The user picks XMODEM and the file; the peer refuses every block, so the
+             // transfer fails and offers its log.
+             if (winFileXferConfig* protocol = shownWindow<winFileXferConfig>()) {
+                 for (int i = 0; i < protocol->rProtocol()->count(); ++i)
+                     if (protocol->rProtocol()->rowText(i) == QLatin1String("XMODEM"))
+                         protocol->rProtocol()->button(i)->click();
+                 protocol->btnOK()->click();
+             } else if (QFileDialog* files = shownWindow<QFileDialog>()) {
+                 files->selectFile(s.file);
+                 static_cast<QDialog*>(files)->accept();  // as its Open button
+             } else if (shownWindow<WinFileXferProgress>() && !std::exchange(s.cancelled, true)) {
+                 s.peer->send(QByteArray(40, '\x15'));
+             }
+         },
+         {}},
         {"the peer has gone: a warning", AtQuit::Ends,
          [](QuitScene& s) { s.terminal->settings<ConnectionSettings>().AutoReconnect = false; },
          [](QuitScene& s) { s.peer->closeConnection(); },
@@ -211,6 +241,15 @@ const std::vector<QuitCase>& quitCases()
                      QTimer::singleShot(0, well, [well] { well->click(); });
          },
          optionsOf},
+        {"the quick menu's TCP configuration", AtQuit::WaitsForUser, {},
+         [](QuitScene& s) { (void)TerminalSubDialogs::tcpConfiguration(*TestTerminal::dialogTerminal(s.terminal)); },
+         [](QuitScene&) -> QWidget* { return shownWindow<winTCPconfig>(); }, {}, {}},
+        {"the chart's properties", AtQuit::WaitsForUser, {},
+         [](QuitScene& s) {
+             QAction item(QStringLiteral("Chart Properties..."));
+             (void)TestTerminal::chart(s.terminal).contextMenuAction(&item);
+         },
+         [](QuitScene&) -> QWidget* { return shownWindow<winChartProperties>(); }, {}, {}},
         {"the macro manager", AtQuit::WaitsForUser, {},
          [](QuitScene& s) { chooseItem(s.terminal, "MacrosManageMacros"); },
          [](QuitScene&) -> QWidget* { return shownWindow<WinMacros>(); }, {}, {}},
@@ -302,8 +341,9 @@ void tst_ScriptedQuitWindows::quitMeetsAWindow()
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port())));
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
     QVERIFY(peer->waitForConnection());
-    QTemporaryDir captures;
-    QuitScene s{t, peer.get(), captures.path()};
+    QTemporaryDir captures, files;
+    QuitScene s{t, peer.get(), captures.path(), files.filePath(QStringLiteral("sent.txt"))};
+    TestFiles::writeBytes(s.file, "0123456789");
     if (c->prepare)
         c->prepare(s);
 
