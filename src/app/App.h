@@ -131,7 +131,11 @@ public:
     void ErrorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* term,
                       bool asNotification, int iconType) override;
     void DoQuit() override;
+    // The quit of a script or of the desktop, asking nothing: the program's questions are
+    // answered as their Cancel, the terminals close, and the application ends; a window the
+    // user opened (windowsQuitWaitsFor) keeps it until the user has closed it.
     void QuitApp();
+    QStringList quitWaitsFor() const override;
     // The quit item: the same quit with the windows' questions asked; an answer that keeps a
     // window open ends it.
     void QuitFromMenu();
@@ -237,6 +241,9 @@ private:
     // Closes every terminal window as the application quits (each stores its session entry);
     // false when one stays open.
     bool closeTerminalsForQuit();
+    // The windows the user opened that keep a quit asking nothing: a dialog bound to a
+    // terminal (TerminalControl::closeHeldByUser) and the preferences.
+    QList<QWidget*> windowsQuitWaitsFor() const;
     QStringList m_handedOver;       // documents a later copy wrote to the first copy
     bool m_handedOverFront = false; // it sent "?front?"
     bool m_terminating = false;

@@ -4,17 +4,21 @@
 #include "ui/Globals.h"
 #include "ui/InputAnswers.h"
 #include "automation/ScriptEngine.h"
+#include "dialogs/prefs/WinPrefs.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
+#include "platform/Prompter.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
 #include "app/TerminalLink.h"
 #include "terminal/control/TerminalControl.h"
+#include "ui/WhenGone.h"
 #include "ui/WindowRegistry.h"
 #include "windows/UpdateCheck.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
@@ -159,14 +163,45 @@ void App::DoQuit()
     mQuitTimer->start();
 }
 
+QList<QWidget*> App::windowsQuitWaitsFor() const
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (TerminalControl* t = TerminalControl::of(w))
+            if (QWidget* held = t->closeHeldByUser())
+                windows << held;
+    if (WinPrefs* prefs = WinPrefs::current(); prefs && prefs->isVisible())
+        windows << prefs;
+    return windows;
+}
+
+QStringList App::quitWaitsFor() const
+{
+    QStringList titles;
+    for (const QWidget* w : windowsQuitWaitsFor())
+        titles << w->windowTitle();
+    return titles;
+}
+
 void App::QuitApp()
 {
     // As the desktop's own quit does: every terminal gets its close request (quitting, so
-    // nothing is asked), then the application ends. A terminal busy with a transfer keeps
-    // the request and asks for the quit again when the transfer is over.
+    // nothing is asked), then the application ends. The program's own questions go first, as
+    // their Cancel would (Qt's quit stops at a message box that will not close); a window the
+    // user opened keeps the quit, as does a terminal busy with a send or a transfer, and the
+    // quit is asked for again once it has gone.
     SuppressDialogs = true;
-    if (closeTerminalsForQuit())
-        QCoreApplication::quit();
+    const QList<QWidget*> held = windowsQuitWaitsFor();
+    if (!held.isEmpty())
+        qCInfo(lcApp) << "the quit waits for the user to close:" << quitWaitsFor();
+    Prompter::cancelQuestions(held);
+    if (!closeTerminalsForQuit())
+        return;
+    if (WinPrefs* prefs = WinPrefs::current(); prefs && prefs->isVisible()) {
+        whenGone(prefs, this, [this] { DoQuit(); });
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 void App::QuitFromMenu()

@@ -47,7 +47,9 @@ public:
     qint64 LoadSetting(const QString& path);
     bool SaveSetting(qint64 id, const QString& path);
     qint64 WindowCount();
-    void Quit();
+    // Empty when the quit goes through; while windows the user opened keep it (it is carried
+    // out once the user has closed them), a text that says so and names them.
+    QString Quit();
     void CloseWindow(qint64 id);
     qint64 NewWindow();
     qint64 WindowID(qint64 index);

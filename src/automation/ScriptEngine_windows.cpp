@@ -60,11 +60,17 @@ qint64 ScriptEngine::WindowCount()
     return m_windows.idCount();
 }
 
-void ScriptEngine::Quit()
+QString ScriptEngine::Quit()
 {
     ScriptNotifier guard;
-    if (AppServices* app = AppServices::current())
-        app->DoQuit();
+    AppServices* app = AppServices::current();
+    if (!app)
+        return {};
+    app->DoQuit();
+    const QStringList waits = app->quitWaitsFor();
+    if (waits.isEmpty())
+        return {};
+    return QStringLiteral("The quit waits for the user to close: ") + waits.join(QStringLiteral("; "));
 }
 
 void ScriptEngine::CloseWindow(qint64 id)

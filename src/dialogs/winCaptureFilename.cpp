@@ -3,6 +3,7 @@
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "dialogs/DialogTerminal.h"
+#include "platform/Prompter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ constexpr DialogDesign kCaptureNameDesign{"winCaptureFilename", "Autocapture Fil
 winCaptureFilename::winCaptureFilename(QWidget* opener) : SettingsSubDialog(opener, opener)
 {
     build(kCaptureNameDesign);
+    Prompter::markAsQuestion(*this);
     using W = winCaptureFilename;
     static const DialogBinding<W> bindings[] = {{"btnOK", DialogEvent::Action, &W::btnOK_Action}};
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));

@@ -6,6 +6,7 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/settings/TransmitSettings.h"
+#include "platform/Prompter.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -51,6 +52,7 @@ winFileXferConfig::winFileXferConfig(QWidget* terminal, const QString& task)
     : SettingsSubDialog(terminal, terminal), mTask(task)
 {
     build(kFileXferDesign);
+    Prompter::markAsQuestion(*this);
     using W = winFileXferConfig;
     static const DialogBinding<W> bindings[] = {
         {"rProtocol", DialogEvent::Change, &W::UpdateButton},

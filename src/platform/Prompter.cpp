@@ -1,5 +1,6 @@
 #include "platform/Prompter.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QEvent>
@@ -186,4 +187,54 @@ int RealPrompter::runModal(QDialog& dialog)
 QAction* Prompter::popupMenu(QMenu& menu, const QPoint& at)
 {
     return menu.exec(at);
+}
+
+void Prompter::markAsQuestion(QWidget& dialog)
+{
+    dialog.setProperty("quillmarQuestion", true);
+}
+
+bool Prompter::isQuestion(const QWidget* window)
+{
+    if (!window)
+        return false;
+    if (window->property("quillmarQuestion").toBool())
+        return true;
+    for (const char* kind : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QMenu"})
+        if (window->inherits(kind))
+            return true;
+    return false;
+}
+
+namespace {
+
+// Asked over one of `kept`, or over a window one of them opened.
+bool askedOver(const QWidget* question, const QList<QWidget*>& kept)
+{
+    for (const QWidget* over = question->parentWidget(); over; over = over->window()->parentWidget())
+        if (kept.contains(over->window()))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void Prompter::cancelQuestions(const QList<QWidget*>& kept)
+{
+    QList<QPointer<QWidget>> questions;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && isQuestion(w) && !askedOver(w, kept))
+            questions << w;
+    for (const QPointer<QWidget>& w : std::as_const(questions)) {
+        if (!w || !w->isVisible())
+            continue;  // gone with one cancelled before it
+        qCInfo(lcPrompter) << "cancelled:" << w->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(w.data()); box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w.data()))
+            dialog->reject();
+        // A question without a way to cancel is closed without an answer.
+        if (w && w->isVisible())
+            w->close();
+    }
 }

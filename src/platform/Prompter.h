@@ -64,6 +64,18 @@ public:
     // Shows a pop-up menu at a screen point and returns the chosen entry; null when the
     // menu was dismissed.
     virtual QAction* popupMenu(QMenu& menu, const QPoint& at);
+
+    // Questions, as against the windows a user works in: what the prompter asks (message
+    // boxes, file, colour and font choosers, pop-up menus) and the dialogs marked as asking
+    // one thing (a capture file's name, a transfer's protocol). A quit nobody can be asked
+    // about answers them as their Cancel would.
+    static void markAsQuestion(QWidget& dialog);
+    static bool isQuestion(const QWidget* window);
+    // Ends every question on screen as its Cancel would (a message box's escape button, a
+    // chooser or a sub-dialog rejected; one without a Cancel closed unanswered), except those
+    // asked over a window in `kept` or a window one of them opened. Each question's loop
+    // returns once the event loop is back in it, and its code goes on with that answer.
+    static void cancelQuestions(const QList<QWidget*>& kept);
 };
 
 // The desktop implementation: Qt's standard dialogs.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class WindowRegistry;
 class TerminalControl;
@@ -31,6 +32,9 @@ public:
     virtual TerminalControl* ReadFolderItem(const QString& file, bool refresh) = 0;
     // Quits 100 ms later, asking nothing; returns at once.
     virtual void DoQuit() = 0;
+    // The titles of the windows the user opened that a quit asked now waits for, until the
+    // user closes them; none when it goes through.
+    virtual QStringList quitWaitsFor() const { return {}; }
     // Opens the help at a topic (App shows it; nothing here).
     virtual void DoHelp(const QString& topic) { static_cast<void>(topic); }
     // Starts or stops the remote-control socket and the HTTP command server from the

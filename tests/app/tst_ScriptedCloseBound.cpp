@@ -5,8 +5,10 @@
 // close waits for the send 10 s from when it was asked, on the program's clock, and lets it
 // go then; at once where the peer's pace over that time shows the rest cannot go in it. The
 // rest of the file is dropped, what went is a true prefix of it. A peer that takes the file
-// in time gets all of it. A question asked from the window's own timer (received data starts a capture) stays on
-// screen throughout and changes none of it.
+// in time gets all of it. A question asked from the window's own timer (received data starts
+// a capture: a real message box, in its own event loop) stays on screen throughout a
+// CloseWindow and changes none of it; a Quit answers it as its Cancel would (nothing is
+// captured) and goes on within the same bound.
 #include "TestMain.h"
 
 #include "PtyPair.h"
@@ -24,6 +26,10 @@
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -258,7 +264,13 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
     QVERIFY(peer->accept());
     QTemporaryDir captures;
+    std::unique_ptr<Prompter> scripted;
+    const auto restore = qScopeGuard([&] {
+        if (scripted)
+            seams().setPrompter(std::move(scripted));
+    });
     if (question) {
+        scripted = seams().setPrompter(std::make_unique<RealPrompter>());
         // Received data that starts a capture without a file name asks how to go on.
         CaptureSettings& c = t->settings<CaptureSettings>();
         c.CaptureStartTriggerEnable = true;
@@ -276,11 +288,13 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     QVERIFY(QTest::qWaitFor(sending, 10000));
     const auto closed = [&] { return !w || !w->isVisible(); };
     bool gaveUp = false;  // the test's: the close did not come
-    if (question) {
-        // It stays on screen until the window has gone.
-        TestSeams::prompter()->answerButton(QStringLiteral("Start capture and use default"));
-        TestSeams::prompter()->whileAsking({}, [&] { return closed() || gaveUp; }, 600000);
-    }
+    const auto questionBox = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    bool questionSeen = false;
 
     // The program's clock moves only with the test, two seconds a step, and the peer takes
     // its share of each step. The test moves (a step, the close) only once the program has
@@ -306,6 +320,9 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
     QTimer driver;
     driver.setInterval(5);
     connect(&driver, &QTimer::timeout, this, [&] {
+        // A question still up once the window has closed is the user's to answer.
+        if (QMessageBox* box = questionBox(); box && !quit && (closed() || gaveUp))
+            box->reject();
         if (gaveUp || !sending()) {
             // Sent or let go: what the system still holds goes on, the close by itself.
             if (!closed())
@@ -314,7 +331,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
         }
         if (question && !std::exchange(triggerSent, true))
             peer->send("GO");
-        if (question && TestSeams::prompter()->questions().isEmpty())
+        if (question && !(questionSeen = questionSeen || questionBox()))
             return;  // the question is up first
         if (perSecond < 0 && closeHeld)
             peer->take(4 * 1024 * 1024);  // all it gets, as it comes: the clock stands still
@@ -355,7 +372,7 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
             .arg(closeAskedUs < 0 ? -1.0 : double(closeAskedUs - sendStartUs) / 1e6)
             .arg(closeAskedUs < 0 ? -1.0 : double(clock->micros - closeAskedUs) / 1e6)
             .arg(peer->received.size())
-            .arg(TestSeams::prompter()->questions().size());
+            .arg(questionSeen ? 1 : 0);
     };
     driver.start();
     if (quit) {
@@ -380,7 +397,9 @@ void tst_ScriptedCloseBound::aScriptsCloseWaitsNoLongerThanThePeersPaceAllows()
         QVERIFY2(waitedUs == 0, qPrintable(state()));
     else
         QVERIFY2(waitedUs >= waitUs && waitedUs < waitUs + stepUs, qPrintable(state()));
-    QCOMPARE(TestSeams::prompter()->questions().size(), question ? 1 : 0);
+    QCOMPARE(questionSeen, question);
+    QVERIFY(!questionBox());
+    QCOMPARE(QDir(captures.path()).entryList(QDir::Files), QStringList());
     if (quit)
         QCOMPARE(sessionEntries(), kept + 1);
     QVERIFY2(waitOnProgress([&] { return peer->drained(); }, [&] { return peer->received.size(); }), qPrintable(state()));

@@ -45,6 +45,10 @@ public:
     virtual bool closeWindow(bool appQuitting) = 0;
     // The window is being closed (its close has been accepted).
     virtual bool closing() const = 0;
+    // The window the user opened over this one (its options, a sub-dialog, the macros, the
+    // find or chart dialogs) that keeps a close nobody can be asked about until the user
+    // closes it; none when no such window is up (a question or a progress window is none).
+    virtual QWidget* closeHeldByUser() = 0;
     // The title without the unsaved mark, trimmed.
     virtual QString windowName() = 0;
     // The window's mark that an automation command runs on it: operations ask nothing.

@@ -208,7 +208,8 @@ void TerminalCapture::startAuto(bool defaultSettings)
                 ask.AlternateActionButton = {QStringLiteral("Start capture and use default"), true, false};
                 ask.CancelButton.Visible = false;
                 const MyMessageDialog::Button* pressed = ask.ShowModal();
-                if (!window)
+                // Closed unanswered (a quit nobody is asked about): no capture.
+                if (!window || !pressed)
                     return;
                 if (pressed == &ask.ActionButton) {
                     m_host->openCaptureOptions();

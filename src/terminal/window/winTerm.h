@@ -188,6 +188,7 @@ public:
     QWidget* widget() override;
     bool closeWindow(bool appQuitting) override;
     bool closing() const override;
+    QWidget* closeHeldByUser() override;
     QString windowName() override;
     bool scripted() const override;
     void setScripted(bool scripted) override;

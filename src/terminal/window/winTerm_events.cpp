@@ -16,6 +16,7 @@
 #include "controls/BetterToolBarModule.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
+#include "filetransfer/FileTransfer.h"
 #include "menus/MenuShortcuts.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -26,6 +27,7 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "ui/WhenGone.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -142,41 +144,6 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     return false;
 }
 
-namespace {
-
-// Runs `then` once from the event loop after `dialog` has been hidden or deleted.
-class DialogGoneWatcher : public QObject {
-public:
-    DialogGoneWatcher(QWidget* dialog, QObject* context, std::function<void()> then)
-        : QObject(context), m_then(std::move(then))
-    {
-        dialog->installEventFilter(this);
-        connect(dialog, &QObject::destroyed, this, &DialogGoneWatcher::gone);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide)
-            gone();
-        return false;
-    }
-
-private:
-    void gone()
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        QTimer::singleShot(0, parent(), m_then);
-        deleteLater();
-    }
-    std::function<void()> m_then;
-    bool m_done = false;
-};
-
-}  // namespace
-
 void winTerm::closeWhenFree(bool appQuitting)
 {
     const bool waiting = m_pendingClose != PendingClose::None;
@@ -187,7 +154,18 @@ void winTerm::closeWhenFree(bool appQuitting)
     // A send waits its bound from now (closeWaitsUntilUs); once let go its progress window closes.
     m_closeAskedUs = seams().clock().microseconds();
     if (CurrentModalWindow)
-        new DialogGoneWatcher(CurrentModalWindow, this, [this] { retryPendingClose(); });
+        whenGone(CurrentModalWindow, this, [this] { retryPendingClose(); });
+}
+
+QWidget* winTerm::closeHeldByUser()
+{
+    // A question goes as its Cancel at a quit; a send's progress window holds a close within
+    // a bound, a transfer's until the transfer ends: neither waits for the user.
+    QWidget* dialog = CurrentModalWindow;
+    if (!dialog || Prompter::isQuestion(dialog) || dialog == m_transmitQueue->state().mWinSendProgress
+        || (m_fileTransfer && dialog == m_fileTransfer->progressWindow()))
+        return nullptr;
+    return dialog;
 }
 
 qint64 winTerm::closeWaitsUntilUs() const
@@ -203,7 +181,7 @@ void winTerm::retryPendingClose()
         // A modal dialog hands the binding back only after its loop has returned; another
         // one may have taken it over meanwhile.
         if (dialog->isVisible())
-            new DialogGoneWatcher(dialog, this, [this] { retryPendingClose(); });
+            whenGone(dialog, this, [this] { retryPendingClose(); });
         else
             QTimer::singleShot(100, this, [this] { retryPendingClose(); });
         return;
