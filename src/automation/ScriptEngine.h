@@ -25,6 +25,11 @@
 class TerminalControl;
 class WindowRegistry;
 
+// What a write answers: Refused when the window cannot send now (no open connection, or a
+// server still waiting for its client) and its data went nowhere; None otherwise, also when
+// no window has the ID. The channels show None as no result and Refused as False.
+enum class WriteAnswer : quint8 { None, Refused };
+
 class ScriptEngine {
 public:
     explicit ScriptEngine(WindowRegistry& windows);
@@ -62,9 +67,9 @@ public:
     void SetFrontmostWindow(qint64 id, bool foreground);
 
     // ---- Data commands (ScriptEngine_data.cpp) ----
-    void Write(qint64 id, const QByteArray& data);
-    void WriteLine(qint64 id, const QByteArray& data);
-    void WriteHex(qint64 id, const QByteArray& hex);
+    WriteAnswer Write(qint64 id, const QByteArray& data);
+    WriteAnswer WriteLine(qint64 id, const QByteArray& data);
+    WriteAnswer WriteHex(qint64 id, const QByteArray& hex);
     qint64 BytesLeftToSend(qint64 id);
     void Poll(qint64 id);
     QByteArray Read(qint64 id, qint64 count);

@@ -13,28 +13,30 @@
 namespace {
 
 // Hands the bytes to the send path, then lets the connection deliver what waits.
-void scriptSend(TerminalControl& w, const QByteArray& bytes)
+WriteAnswer scriptSend(TerminalControl& w, const QByteArray& bytes)
 {
-    w.sendData(bytes);
+    const bool sent = w.sendData(bytes);
     if (DataConnection* port = w.connection(); port && w.portOpen())
         port->Poll();
+    return sent ? WriteAnswer::None : WriteAnswer::Refused;
 }
 
 } // namespace
 
-void ScriptEngine::Write(qint64 id, const QByteArray& data)
+WriteAnswer ScriptEngine::Write(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data); });
+    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, data); });
 }
 
-void ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
+WriteAnswer ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
+    return onWindow(id, WriteAnswer::None,
+                    [&](TerminalControl& w) { return scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
 }
 
-void ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
+WriteAnswer ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
+    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
 }
 
 qint64 ScriptEngine::BytesLeftToSend(qint64 id)

@@ -142,7 +142,8 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
         const ScriptValue result = QCoro::waitFor(c.handler(engine(), args));
         ScriptValue neutral;
         switch (c.result) {
-        case ScriptResult::None: break;
+        case ScriptResult::None:
+        case ScriptResult::Refusal: break;
         case ScriptResult::Boolean: neutral = false; break;
         case ScriptResult::Text: neutral = QByteArray(); break;
         case ScriptResult::Integer:

@@ -116,8 +116,10 @@ public:
     virtual void setLineState(Line line, bool on) = 0;
 
     // ---- Data ----
-    // Sends what the user would: macros, pacing and local echo apply.
-    virtual void sendData(const QByteArray& data) = 0;
+    // Sends what the user would: macros, pacing and local echo apply. False when the
+    // connection cannot send now (none, closed, or a server still waiting for its client):
+    // the data then goes nowhere.
+    virtual bool sendData(const QByteArray& data) = 0;
     virtual QByteArray enterKeyBytes(const QByteArray& text) = 0;
     virtual qint64 bytesLeftToSend() const = 0;
     // Takes in what the connection holds.

@@ -227,7 +227,7 @@ public:
     bool breakSet() const override;
     bool lineState(Line line) override;
     void setLineState(Line line, bool on) override;
-    void sendData(const QByteArray& data) override;
+    bool sendData(const QByteArray& data) override;
     QByteArray enterKeyBytes(const QByteArray& text) override;
     qint64 bytesLeftToSend() const override;
     void readReceived() override;

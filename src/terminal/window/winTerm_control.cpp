@@ -179,7 +179,12 @@ void winTerm::setLineState(Line line, bool on)
 
 // ---- Data ----
 
-void winTerm::sendData(const QByteArray& data) { m_transmitQueue->submit(data, true, true, false, false); }
+bool winTerm::sendData(const QByteArray& data)
+{
+    const bool canSend = m_transmitQueue->lineCanSend();
+    m_transmitQueue->submit(data, true, true, false, false);
+    return canSend;
+}
 QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return m_keyboard->enterKey(text, seams().keyboard().shift(), seams().keyboard().alt()); }
 qint64 winTerm::bytesLeftToSend() const { return m_transmitQueue->state().BytesLeftToSend; }
 void winTerm::readReceived() { m_receive->intake(); }
