@@ -7,8 +7,9 @@
 //
 // The dispatchers never call these methods by name: they go through the command table
 // (automation/ScriptCommands.h), which lists every command with its arguments, result and
-// frame. Connect, SendBreak and SendTextFile wait for their outcome without blocking: they
-// are coroutines.
+// frame. Connect, SendBreak and SendTextFile wait for their outcome without blocking, Receive
+// for its text to go through the window's receive path and DisplayAppend for its text to be
+// drawn: they are coroutines.
 //
 //   ScriptEngine engine(windows);   // the application's WindowRegistry
 //   engine.Write(id, "AT\r");
@@ -82,7 +83,8 @@ public:
     // The oldest `count` held bytes, left in the buffer: a look-ahead a channel cuts.
     QByteArray lookAheadFirst(qint64 id, qint64 count);
     void ClearBuffer(qint64 id);
-    void Receive(qint64 id, const QByteArray& data);
+    // Ends once the text went through the receive path, a piece a pass of the event loop.
+    QCoro::Task<> Receive(qint64 id, QByteArray data);
 
     // ---- Connection and serial-line commands (ScriptEngine_connection.cpp) ----
     // True once the connection is open; a TCP client's outcome is awaited.
@@ -126,7 +128,8 @@ public:
     void CaptureStop(qint64 id);
     void CapturePause(qint64 id);
     void CaptureResume(qint64 id);
-    void DisplayAppend(qint64 id, const QByteArray& text);
+    // A large text is drawn in a display turn of its own: ends once it was appended.
+    QCoro::Task<> DisplayAppend(qint64 id, QByteArray text);
     void DisplayClear(qint64 id);
     void DisplayOn(qint64 id);
     void DisplayOff(qint64 id);

@@ -63,9 +63,17 @@ void ScriptEngine::ClearBuffer(qint64 id)
     onWindow(id, [](TerminalControl& w) { w.clearData(); });
 }
 
-void ScriptEngine::Receive(qint64 id, const QByteArray& data)
+QCoro::Task<> ScriptEngine::Receive(qint64 id, QByteArray data)
 {
-    onWindow(id, [&](TerminalControl& w) { w.injectReceived(data); });
+    // A large text takes several passes of the event loop, the window's other work and the
+    // other windows' reads between; the answer comes once all of it went through, so the
+    // next command sees it.
+    const TerminalPointer w = window(id);
+    if (!w)
+        co_return;
+    ScriptNotifier guard(w);
+    QCoro::Task<> taken = w->receiveInTurn(std::move(data));
+    co_await std::move(taken);
 }
 
 // ---- Reading the receive buffer ----

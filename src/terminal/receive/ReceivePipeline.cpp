@@ -105,6 +105,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         return;
     if (!injected.isEmpty()) {
         m_unrun += injected;
+        m_unrunIn += injected.size();
         m_runWhole = true;  // text handed in is taken whole, behind what was read before it
     }
     QElapsedTimer pass;  // the read and the stages, charged to the pass's budget
@@ -132,6 +133,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
             arrived(-1);
         }
         m_unrun += read;
+        m_unrunIn += read.size();
         if (!m_unrun.isEmpty()) {
             // Counted, checked for flow control and the bell as it was read.
             m_source.received(m_unrun.size());
@@ -163,6 +165,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
     }
     const qsizetype taken = chunk.size();
     m_ranSinceDraw += taken;
+    m_unrunOut += taken;
 
     QPointer<ReceivePipeline> self(this);
     intakeRunning = true;
@@ -222,6 +225,10 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
+    emit piecesTaken();
+    if (!self)
+        return;
+
     // What the pass cost, the read with it.
     const qint64 us = pass.nsecsElapsed() / 1000;
     if (us > kPassUs)
@@ -244,6 +251,34 @@ void ReceivePipeline::receive(const QByteArray& data)
         playSound();
     RXDataAvailable = true;
     intake(data);
+}
+
+qint64 ReceivePipeline::handIn(const QByteArray& data)
+{
+    if (m_settings.receive.PlayRXsound)
+        playSound();
+    RXDataAvailable = true;
+    if (data.isEmpty() || !mayRead()) {
+        intake();
+        return -1;
+    }
+    // Counted, checked for flow control and the bell as it comes, as a read is; it joins a
+    // reading whose capture label is still to be written.
+    m_source.received(data.size());
+    if (m_settings.connection.FlowControlXON)
+        m_source.flowControl(scanXonXoff(data));
+    bell(data);
+    if (m_settings.capture.CaptureLabelRXTX && (m_unrun.isEmpty() || !m_unrunLabel.isEmpty()))
+        m_unrunLabel = CaptureWriter::label(QStringLiteral("Received"), m_unrun.size() + data.size());
+    m_unrun += data;
+    m_unrunIn += data.size();
+    const qint64 end = m_unrunIn;
+    // A stage's nested event loop may call while a piece is on its way: the next pass goes on.
+    if (intakeRunning)
+        queueIntake();
+    else
+        intake();
+    return end;
 }
 
 void ReceivePipeline::arrived(qint64 bytesWaiting)
