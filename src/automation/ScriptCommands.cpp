@@ -51,6 +51,8 @@ ScriptValue scriptResultOf(R&& r)
     using T = std::decay_t<R>;
     if constexpr (std::is_same_v<T, QString>)
         return r.toUtf8();
+    else if constexpr (std::is_same_v<T, WriteAnswer>)
+        return r == WriteAnswer::Refused ? ScriptValue(false) : ScriptValue{};
     else
         return ScriptValue(std::forward<R>(r));
 }
@@ -134,6 +136,8 @@ constexpr ScriptResult scriptResultKindOf()
         return ScriptResult::Integer;
     else if constexpr (std::is_same_v<V, bool>)
         return ScriptResult::Boolean;
+    else if constexpr (std::is_same_v<V, WriteAnswer>)
+        return ScriptResult::Refusal;
     else {
         static_assert(std::is_same_v<V, QByteArray> || std::is_same_v<V, QString>, "a result the table cannot carry");
         return ScriptResult::Text;

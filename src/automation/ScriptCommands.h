@@ -15,7 +15,8 @@
 //               guard without a window; Unguarded; Transfer: the window's flag is set and
 //               left for the transfer's end
 //   args        the kinds of its arguments, in order (below)
-//   result      None, Integer, Boolean or Text
+//   result      None, Integer, Boolean, Text, or Refusal: no result, or False when the window
+//               refused the command (a write it cannot send)
 //   waits       the method is a coroutine: it may wait for the event loop before it answers
 //   handler     calls the ScriptEngine method with arguments converted from ScriptValues
 //
@@ -48,7 +49,7 @@ class ScriptEngine;
 
 enum class ScriptFrame : quint8 { Window, Application, Unguarded, Transfer };
 enum class ScriptArg : quint8 { Window, Index, Count, Mode, Flag, Data, HexText, Path, Name, Value, Target, PathList };
-enum class ScriptResult : quint8 { None, Integer, Boolean, Text };
+enum class ScriptResult : quint8 { None, Integer, Boolean, Text, Refusal };
 
 // An argument or a result: none, an integer, a Boolean, bytes (text) or a list of paths.
 using ScriptValue = std::variant<std::monostate, qint64, bool, QByteArray, QStringList>;

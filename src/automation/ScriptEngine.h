@@ -7,8 +7,9 @@
 //
 // The dispatchers never call these methods by name: they go through the command table
 // (automation/ScriptCommands.h), which lists every command with its arguments, result and
-// frame. Connect, SendBreak and SendTextFile wait for their outcome without blocking: they
-// are coroutines.
+// frame. Connect, SendBreak and SendTextFile wait for their outcome without blocking, Receive
+// for its text to go through the window's receive path and DisplayAppend for its text to be
+// drawn: they are coroutines.
 //
 //   ScriptEngine engine(windows);   // the application's WindowRegistry
 //   engine.Write(id, "AT\r");
@@ -24,6 +25,11 @@
 
 class TerminalControl;
 class WindowRegistry;
+
+// What a write answers: Refused when the window cannot send now (no open connection, or a
+// server still waiting for its client) and its data went nowhere; None otherwise, also when
+// no window has the ID. The channels show None as no result and Refused as False.
+enum class WriteAnswer : quint8 { None, Refused };
 
 class ScriptEngine {
 public:
@@ -64,9 +70,9 @@ public:
     void SetFrontmostWindow(qint64 id, bool foreground);
 
     // ---- Data commands (ScriptEngine_data.cpp) ----
-    void Write(qint64 id, const QByteArray& data);
-    void WriteLine(qint64 id, const QByteArray& data);
-    void WriteHex(qint64 id, const QByteArray& hex);
+    WriteAnswer Write(qint64 id, const QByteArray& data);
+    WriteAnswer WriteLine(qint64 id, const QByteArray& data);
+    WriteAnswer WriteHex(qint64 id, const QByteArray& hex);
     qint64 BytesLeftToSend(qint64 id);
     void Poll(qint64 id);
     QByteArray Read(qint64 id, qint64 count);
@@ -79,7 +85,8 @@ public:
     // The oldest `count` held bytes, left in the buffer: a look-ahead a channel cuts.
     QByteArray lookAheadFirst(qint64 id, qint64 count);
     void ClearBuffer(qint64 id);
-    void Receive(qint64 id, const QByteArray& data);
+    // Ends once the text went through the receive path, a piece a pass of the event loop.
+    QCoro::Task<> Receive(qint64 id, QByteArray data);
 
     // ---- Connection and serial-line commands (ScriptEngine_connection.cpp) ----
     // True once the connection is open; a TCP client's outcome is awaited.
@@ -123,7 +130,8 @@ public:
     void CaptureStop(qint64 id);
     void CapturePause(qint64 id);
     void CaptureResume(qint64 id);
-    void DisplayAppend(qint64 id, const QByteArray& text);
+    // A large text is drawn in a display turn of its own: ends once it was appended.
+    QCoro::Task<> DisplayAppend(qint64 id, QByteArray text);
     void DisplayClear(qint64 id);
     void DisplayOn(qint64 id);
     void DisplayOff(qint64 id);

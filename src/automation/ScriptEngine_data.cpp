@@ -13,28 +13,30 @@
 namespace {
 
 // Hands the bytes to the send path, then lets the connection deliver what waits.
-void scriptSend(TerminalControl& w, const QByteArray& bytes)
+WriteAnswer scriptSend(TerminalControl& w, const QByteArray& bytes)
 {
-    w.sendData(bytes);
+    const bool sent = w.sendData(bytes);
     if (DataConnection* port = w.connection(); port && w.portOpen())
         port->Poll();
+    return sent ? WriteAnswer::None : WriteAnswer::Refused;
 }
 
 } // namespace
 
-void ScriptEngine::Write(qint64 id, const QByteArray& data)
+WriteAnswer ScriptEngine::Write(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data); });
+    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, data); });
 }
 
-void ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
+WriteAnswer ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
+    return onWindow(id, WriteAnswer::None,
+                    [&](TerminalControl& w) { return scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
 }
 
-void ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
+WriteAnswer ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
 {
-    onWindow(id, [&](TerminalControl& w) { scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
+    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
 }
 
 qint64 ScriptEngine::BytesLeftToSend(qint64 id)
@@ -61,9 +63,17 @@ void ScriptEngine::ClearBuffer(qint64 id)
     onWindow(id, [](TerminalControl& w) { w.clearData(); });
 }
 
-void ScriptEngine::Receive(qint64 id, const QByteArray& data)
+QCoro::Task<> ScriptEngine::Receive(qint64 id, QByteArray data)
 {
-    onWindow(id, [&](TerminalControl& w) { w.injectReceived(data); });
+    // A large text takes several passes of the event loop, the window's other work and the
+    // other windows' reads between; the answer comes once all of it went through, so the
+    // next command sees it.
+    const TerminalPointer w = window(id);
+    if (!w)
+        co_return;
+    ScriptNotifier guard(w);
+    QCoro::Task<> taken = w->receiveInTurn(std::move(data));
+    co_await std::move(taken);
 }
 
 // ---- Reading the receive buffer ----

@@ -71,15 +71,25 @@ void ScriptEngine::CaptureResume(qint64 id)
     onWindow(id, [](TerminalControl& w) { w.resumeCapture(); });
 }
 
-void ScriptEngine::DisplayAppend(qint64 id, const QByteArray& text)
+QCoro::Task<> ScriptEngine::DisplayAppend(qint64 id, QByteArray text)
 {
-    onWindow(id, [&](TerminalControl& w) {
-        if (w.settings<ViewSettings>().ViewerMode != 0)
+    // Texts handed in together are converted and drawn over several passes of the event
+    // loop, each large one in a display turn of its own, in order.
+    const TerminalPointer w = window(id);
+    if (!w)
+        co_return;
+    ScriptNotifier guard(w);
+    const qint64 bytes = text.size();
+    std::function<void()> draw = [w, text = std::move(text)] {
+        if (!w || w->settings<ViewSettings>().ViewerMode != 0)
             return;  // only the plain view takes text
-        w.appendViewText(text);
-        if (w.settings<ViewSettings>().UseKeywordFormatting)
-            w.appendViewText(QByteArray());
-    });
+        w->appendViewText(text);
+        if (w->settings<ViewSettings>().UseKeywordFormatting)
+            w->appendViewText(QByteArray());
+    };
+    // Made apart from the co_await: gcc 12 gives a temporary of an awaited call no linkage.
+    QCoro::Task<> drawn = w->drawInTurn(bytes, std::move(draw));
+    co_await std::move(drawn);
 }
 
 void ScriptEngine::DisplayClear(qint64 id)

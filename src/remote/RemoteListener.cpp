@@ -291,15 +291,21 @@ void RemoteListener::acceptWaiting(int listenFd, const sockaddr_storage* bound)
 void RemoteListener::drain()
 {
     QPointer<RemoteListener> self(this);
+    {
+        // One that comes from now on (also while the server takes one, whose answer may run
+        // a nested event loop) has one drain posted for it: never one a connection taken,
+        // which would make each pass of the event loop take more than the last while
+        // clients keep coming, and nothing else run.
+        std::lock_guard lock(m_mutex);
+        m_drainPosted = false;
+    }
     for (int taken = 0; !m_refusals.paused(); ++taken) {
         int fd = -1;
         bool postLater = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_waiting.empty()) {
-                m_drainPosted = false;
+            if (m_waiting.empty())
                 return;
-            }
             if (taken == TakenPerPass) {
                 // A server may answer a connection as it takes it: the rest wait for a later
                 // pass, after the event loop's other work.
@@ -309,9 +315,6 @@ void RemoteListener::drain()
                     wakeThread();  // room again
                 fd = m_waiting.front();
                 m_waiting.pop_front();
-                // One that comes while the server takes this (whose answer may run a nested
-                // event loop) has a drain posted for it.
-                m_drainPosted = false;
             }
         }
         if (fd < 0) {

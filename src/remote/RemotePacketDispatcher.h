@@ -3,8 +3,8 @@
 // the command table, and gets exactly one reply under its own PacketID with TerminalID 255:
 // ACK_SUCCESS with the command's result, ACK_BAD_ARGUMENT when the addressed window does not
 // exist or the data fails a check (nothing is called), ACK_BAD_OPCODE for a code that names
-// no operation. A command that waits (a TCP connect, a break) holds the socket's next
-// packets until its reply is out.
+// no operation. A command that waits (a TCP connect, a break, a text going through a
+// window) holds the socket's next packets until its reply is out.
 //
 // A result never claims more than one packet can carry: the reads take at most what fits
 // and leave the rest buffered for the next read.

@@ -159,6 +159,9 @@ void Remote_Socket::adopt(QTcpSocket* socket)
     m_receivedPacket.reset();
     m_backlogged = false;
     socket->setReadBufferSize(kRemoteReadBuffer);
+    // Each reply goes out as it is written (see Write): without this, a reply right behind
+    // another would wait for the client's acknowledgement of the first.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &Remote_Socket::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, &Remote_Socket::onBytesWritten);
     connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { onClientError(e); });
@@ -360,8 +363,13 @@ void Remote_Socket::holdPackets(bool hold)
 void Remote_Socket::Write(const Remote_Packet& packet)
 {
     m_receivedPacket.reset();
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
         m_client->write(packet.toWire());
+        // Handed to the system now, not at the event loop's next pass: a pass may run long
+        // (the other servers' commands), and the client waits for nothing else. What the
+        // system does not take now goes as it takes more.
+        m_client->flush();
+    }
 }
 
 QCoro::Task<std::optional<Remote_Packet>> Remote_Socket::Write(Remote_Packet packet, int timeoutMs)

@@ -7,7 +7,8 @@
 // ACK_TIMEOUT and dropped. Bytes that do not begin with the start byte where a packet should
 // begin (another protocol speaking to the port) close the connection, after the replies
 // already written; so does a client idle for IdleTimeout ms. While more than
-// MaxPendingReplyBytes of replies wait to be sent, the client's requests are not read. When
+// MaxPendingReplyBytes of replies wait to be sent, the client's requests are not read. A
+// reply is handed to the system as it is written, in the same pass of the event loop. When
 // the client goes, the socket keeps listening and raises Error(0, "No Error"); a failed
 // listen raises the failure's code (105 port in use, 107 invalid port) and leaves the socket
 // closed.

@@ -57,6 +57,10 @@ void scriptEventReply(AppleEvent& event, ScriptResult kind, const ScriptValue& r
     case ScriptResult::Integer: event.ReplyInteger(std::get<qint64>(result)); break;
     case ScriptResult::Boolean: event.ReplyBoolean(std::get<bool>(result)); break;
     case ScriptResult::Text: event.ReplyString(QString::fromUtf8(std::get<QByteArray>(result))); break;
+    case ScriptResult::Refusal:
+        if (std::holds_alternative<bool>(result))
+            event.ReplyBoolean(false);
+        break;
     }
 }
 

@@ -3,10 +3,10 @@
 // closed, a TCP server still waiting for its client, the NULL device closed), on a window
 // whose NULL device is open, and on one open to a real TCP peer on 127.0.0.1: what the
 // command answers and what a peer receives once the window is connected later (the TCP
-// peer, a pty at the serial port's other end). A command that answers says whether its data
-// goes: a text file handed in while nothing can be sent is refused (False) and nothing of it
-// is read, queued or sent later. The write commands answer nothing; their data goes nowhere
-// while nothing can be sent, also data the automatic macros wrap: nothing waits for a later
+// peer, a pty at the serial port's other end). Every command says whether its data goes: a
+// text file handed in while nothing can be sent is refused (False) and nothing of it is read,
+// queued or sent later; the write commands answer nothing when their data goes and False
+// when it goes nowhere, also data the automatic macros wrap: nothing waits for a later
 // connection. A transfer is answered by its files and fails at once on a line that cannot
 // carry it (status -1), and nothing of it goes over a later connection. Data the automatic
 // macros wrap that is on its way when the connection closes (the user's disconnect, or a
@@ -222,12 +222,13 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     RemoteCommand remote;
     QVERIFY(remote.start(channel, name, id, words));
     const QByteArray answer = remote.answer();
+    const bool goes = canSend || line == "NULL open";
     if (name == "SendTextFile")
-        QCOMPARE(answer, QByteArray(canSend || line == "NULL open" ? "True" : "False"));
+        QCOMPARE(answer, QByteArray(goes ? "True" : "False"));
     else if (transfer)
         QCOMPARE(answer, QByteArray("True"));  // every path named a file (or a folder to receive into)
     else
-        QCOMPARE(answer, QByteArray());
+        QCOMPARE(answer, QByteArray(goes ? "" : "False"));
     QVERIFY(window);
 
     if (transfer && canSend) {

@@ -247,7 +247,7 @@ void tst_RemoteDispatch::packetChecks_data()
     for (const int op : {2, 36, 133, 251, 255})
         QTest::addRow("code %d", op) << quint8(op) << true << QByteArray("x") << unknown << QByteArray();
     QTest::newRow("write, no such window") << quint8(50) << false << QByteArray("AT\r") << bad << QByteArray();
-    QTest::newRow("write, empty data") << quint8(50) << true << QByteArray() << ok << QByteArray();
+    QTest::newRow("write, empty data, not connected") << quint8(50) << true << QByteArray() << ok << QByteArray("False");
     QTest::newRow("is connected, closed") << quint8(42) << true << QByteArray() << ok << QByteArray("False");
     QTest::newRow("window id, empty") << quint8(24) << true << QByteArray() << bad << QByteArray();
     QTest::newRow("window id 1.9 reads 1") << quint8(24) << true << QByteArray("1.9") << ok << QByteArray("-1");
@@ -596,6 +596,8 @@ void tst_RemoteDispatch::eventChannel()
     QCOMPARE(e.Reply, (std::variant<std::monostate, qint64, QString, bool>(QStringLiteral("AB"))));
     QVERIFY(!send("ZbMS", "prnt", QVariantList{id + 1}));
     QVERIFY(send("ZbMS", "isco", QVariantList{id}, &e));
+    QCOMPARE(e.Reply, (std::variant<std::monostate, qint64, QString, bool>(false)));
+    QVERIFY(send("ZbMS", "writ", QVariantList{id, QStringLiteral("x")}, &e));  // nothing can send it
     QCOMPARE(e.Reply, (std::variant<std::monostate, qint64, QString, bool>(false)));
     QVERIFY(send("ZbMS", "disc", QVariantList{id}, &e));
     QVERIFY(std::holds_alternative<std::monostate>(e.Reply));

@@ -1,6 +1,7 @@
 // The automation commands on real terminal windows of the application: the command frame
 // and its guard, windows by ID, index and name, settings files and parameters, connecting
-// to a TCP listener, the receive buffer's reads, and the serial-port list.
+// to a TCP listener, the receive buffer's reads, the serial-port list, and large texts
+// handed to a window.
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
@@ -24,6 +25,7 @@
 #include "chart/Graph.h"
 #include "controls/NewEditField.h"
 #include "terminal/chartview/TerminalChart.h"
+#include "terminal/views/PlainView.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QImage>
@@ -65,6 +67,8 @@ private slots:
     void sendTextFileNeedsARegularFile();
     void displayClearEmptiesTheViewNotTheBuffer_data();
     void displayClearEmptiesTheViewNotTheBuffer();
+    void largeTextIsThroughWhenAnswered_data();
+    void largeTextIsThroughWhenAnswered();
 
 private:
     static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
@@ -142,7 +146,8 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
         const ScriptValue result = QCoro::waitFor(c.handler(engine(), args));
         ScriptValue neutral;
         switch (c.result) {
-        case ScriptResult::None: break;
+        case ScriptResult::None:
+        case ScriptResult::Refusal: break;
         case ScriptResult::Boolean: neutral = false; break;
         case ScriptResult::Text: neutral = QByteArray(); break;
         case ScriptResult::Integer:
@@ -691,6 +696,53 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
         QCOMPARE(TestTerminal::textField(w)->toPlainText(), QStringLiteral("1 2\n3 4\n5 6\n"));
     if (view == 3)
         QCOMPARE(TestTerminal::views(w).rasterPicture(), TestTerminal::rasterPictureOfBuffer(w));
+}
+
+void tst_ScriptEngine::largeTextIsThroughWhenAnswered_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Receive") << "Receive";
+    QTest::newRow("DisplayAppend") << "DisplayAppend";
+}
+
+void tst_ScriptEngine::largeTextIsThroughWhenAnswered()
+{
+    // A text larger than a pass of the event loop takes goes through the window over several
+    // passes; the command answers once all of it did, so the next command sees it. A small
+    // text handed in meanwhile comes after it.
+    QFETCH(QString, command);
+    const qint64 id = newWindow();
+    QVERIFY(engine().SetParameter(id, QStringLiteral("RXBufferSize"), QStringLiteral("4194304")));
+    TerminalControl* w = window(id);
+    w->connectPort();
+    const QByteArray large = QByteArray("abcdefghi\n").repeated(75000);
+    const QByteArray small("small\n");
+    const ScriptCommand* c = ScriptCommands::byName(command);
+    QVERIFY(c);
+    QCoro::Task<ScriptValue> first = c->handler(engine(), ScriptArgs{id, large});
+    QCoro::Task<ScriptValue> second = c->handler(engine(), ScriptArgs{id, small});
+    const auto held = [&] {
+        return command == u"Receive" ? w->receiveBuffer()->data()
+                                     : TestTerminal::views(w).plainView().wholeText().toLatin1();
+    };
+    QCoro::waitFor(std::move(first));
+    QVERIFY(held().startsWith(large));
+    QCoro::waitFor(std::move(second));
+    QCOMPARE(held(), large + small);
+    QVERIFY(!w->scripted());
+    // A window that goes while a text waits for it ends the command.
+    const qint64 closing = newWindow();
+    window(closing)->connectPort();
+    QCoro::Task<ScriptValue> cut = c->handler(engine(), ScriptArgs{closing, large});
+    delete window(closing)->widget();
+    QCoro::waitFor(std::move(cut));
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
+    if (command == u"Receive") {
+        // A window that cannot receive drops the text; nothing of it waits to go through.
+        engine().Disconnect(id);
+        QCoro::waitFor(c->handler(engine(), ScriptArgs{id, large}));
+        QCOMPARE(held(), large + small);
+    }
 }
 
 QUILLMAR_TEST_MAIN(tst_ScriptEngine)

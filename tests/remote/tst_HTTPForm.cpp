@@ -328,11 +328,11 @@ void tst_HTTPForm::commandKinds_data()
     // no command too).
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("kind");
-    for (const char* waits : {"Connect", "SendBreak", "SendTextFile", "connect"})
+    for (const char* waits : {"Connect", "SendBreak", "SendTextFile", "Receive", "DisplayAppend", "connect"})
         QTest::newRow(waits) << QString::fromLatin1(waits) << int(HTTPCommandKind::Waits);
     for (const char* page : {"Read", "ReadAll", "ReadHex", "ReadAllHex", "LookAhead", "LookAheadHex", "LOOKAHEAD"})
         QTest::newRow(page) << QString::fromLatin1(page) << int(HTTPCommandKind::Page);
-    for (const char* quick : {"WindowCount", "Write", "DisplayAppend", "Receive", "BytesAvailable", "Quit", "NoSuchCommand"})
+    for (const char* quick : {"WindowCount", "Write", "WriteHex", "BytesAvailable", "Quit", "NoSuchCommand"})
         QTest::newRow(quick) << QString::fromLatin1(quick) << int(HTTPCommandKind::Quick);
 }
 

@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <poll.h>
 
 class tst_RemoteSocket : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ private slots:
     void listenFailures_data();
     void listenFailures();
     void heldPacketsWaitTheirTurn();
+    void replyLeavesWhileThePassGoesOn();
     void clientSideWriteAndWait();
 
 private:
@@ -457,6 +460,29 @@ s.sendall(pkt(3, 50, 0, b'abc')[7:])
 show(reply(s)); show(reply(s)); show(reply(s))
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"REPLY 1 255 255 ", "REPLY 2 255 255 ", "REPLY 3 255 255 616263"}));
+}
+
+void tst_RemoteSocket::replyLeavesWhileThePassGoesOn()
+{
+    // The pass that answers a request may go on long after (other servers' commands): the
+    // client has its reply meanwhile, and asks again before the handler returns.
+    bool askedAgainMeanwhile = false;
+    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
+    connect(server.get(), &Remote_Socket::PacketAvailable, this, [&](const Remote_Packet& p) {
+        echo(p);
+        if (p.PacketID != 1)
+            return;
+        const QTcpSocket* client = server->findChild<QTcpSocket*>();
+        pollfd next{client ? int(client->socketDescriptor()) : -1, POLLIN, 0};
+        askedAgainMeanwhile = ::poll(&next, 1, 10000) == 1;  // the event loop does not run
+    });
+    const QList<QByteArray> lines = runClient(R"PY(
+s = conn()
+ask(s, 1, 0, 0)
+ask(s, 2, 0, 0, b'again')
+)PY");
+    QCOMPARE(lines, (QList<QByteArray>{"REPLY 1 255 255 ", "REPLY 2 255 255 " + QByteArray("again").toHex()}));
+    QVERIFY(askedAgainMeanwhile);
 }
 
 void tst_RemoteSocket::clientSideWriteAndWait()

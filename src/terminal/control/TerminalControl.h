@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -120,19 +121,32 @@ public:
     virtual void setLineState(Line line, bool on) = 0;
 
     // ---- Data ----
-    // Sends what the user would: macros, pacing and local echo apply.
-    virtual void sendData(const QByteArray& data) = 0;
+    // Sends what the user would: macros, pacing and local echo apply. False when the
+    // connection cannot send now (none, closed, or a server still waiting for its client):
+    // the data then goes nowhere.
+    virtual bool sendData(const QByteArray& data) = 0;
     virtual QByteArray enterKeyBytes(const QByteArray& text) = 0;
     virtual qint64 bytesLeftToSend() const = 0;
     // Takes in what the connection holds.
     virtual void readReceived() = 0;
     // Hands data to the receive path as if it had arrived.
     virtual void injectReceived(const QByteArray& data) = 0;
+    // The same for a script's text, which may be large: behind what was read before it,
+    // through the receive path a piece a pass of the event loop, the first at once. Ends once
+    // all of it went through, or it was dropped (nothing may be received now), or the window
+    // went.
+    virtual QCoro::Task<> receiveInTurn(QByteArray data) = 0;
     // The receive buffer the views draw from; none before the window made it.
     virtual CircularStringBuffer* receiveBuffer() = 0;
     virtual void clearData() = 0;
     // Appends text to the plain view (an empty text settles keyword formatting).
     virtual void appendViewText(const QByteArray& text) = 0;
+    // Runs `draw` (work on the window's views for `bytes` of text) at once when the text is
+    // small (kDrawAtOnceBytes at most) and no earlier such work of the window waits; else in
+    // a display turn of its own (DisplayTurns: one a pass of the event loop, the windows' updates
+    // between), in order. Ends once it ran, or the window went (then it does not run).
+    static constexpr qint64 kDrawAtOnceBytes = 4096;
+    virtual QCoro::Task<> drawInTurn(qint64 bytes, std::function<void()> draw) = 0;
     virtual void clearViews() = 0;
     virtual void setDisplayOn(bool on) = 0;
 

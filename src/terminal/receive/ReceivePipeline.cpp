@@ -84,7 +84,7 @@ bool ReceivePipeline::mayRead() const
 void ReceivePipeline::readInTurn()
 {
     // In its turn behind the other windows' reads, when they wait or took this pass's budget.
-    if (!m_runWhole && (mayRead() || !m_unrun.isEmpty()) && !m_budget->free())
+    if (!m_runWhole && (mayRead() || !unrunEmpty()) && !m_budget->free())
         queueIntake();
     else
         intake();
@@ -95,7 +95,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
     // What was read before goes on through the stages even while another reader holds the
     // line; nothing more is read then.
     const bool mayRead = this->mayRead();
-    if (!mayRead && m_unrun.isEmpty()) {
+    if (!mayRead && unrunEmpty()) {
         scheduleDisplay();  // a reading another reader ended is drawn
         return;
     }
@@ -103,13 +103,21 @@ void ReceivePipeline::intake(const QByteArray& injected)
     // would call again: the chunk in hand must reach the buffer first.
     if (intakeRunning)
         return;
+    const bool readNow = unrunEmpty() && mayRead;  // nothing before what is read now
     if (!injected.isEmpty()) {
-        m_unrun += injected;
-        m_runWhole = true;  // text handed in is taken whole, behind what was read before it
+        if (m_handedIn.isEmpty()) {
+            m_unrun += injected;
+            m_runWhole = true;  // text handed in is taken whole, behind what was read before it
+        } else {
+            m_handedIn.append(injected);  // behind a script's texts, as they are
+        }
+        m_unrunIn += injected.size();
     }
+    if (m_unrun.isEmpty() && !m_handedIn.isEmpty())
+        m_unrun = m_handedIn.takeFirst();
     QElapsedTimer pass;  // the read and the stages, charged to the pass's budget
     pass.start();
-    if (m_unrun.size() == injected.size() && mayRead) {
+    if (readNow) {
         RXDataAvailable = false;
         // Exactly what the connection holds, so that a block it buffered comes out whole (no
         // copy, no oversized allocation). From the event loop a read takes no more than a
@@ -132,6 +140,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
             arrived(-1);
         }
         m_unrun += read;
+        m_unrunIn += read.size();
         if (!m_unrun.isEmpty()) {
             // Counted, checked for flow control and the bell as it was read.
             m_source.received(m_unrun.size());
@@ -154,7 +163,9 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_runWhole || m_unrun.size() <= m_pieceBytes) {
         chunk = std::exchange(m_unrun, QByteArray());
         m_runWhole = false;
-        if (RXDataAvailable)
+        if (!m_handedIn.isEmpty())
+            queueIntake();  // the next text, before anything more is read
+        else if (RXDataAvailable)
             arrived(-1);  // the next read
     } else {
         chunk = m_unrun.left(m_pieceBytes);
@@ -163,6 +174,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
     }
     const qsizetype taken = chunk.size();
     m_ranSinceDraw += taken;
+    m_unrunOut += taken;
 
     QPointer<ReceivePipeline> self(this);
     intakeRunning = true;
@@ -222,6 +234,10 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
+    emit piecesTaken();
+    if (!self)
+        return;
+
     // What the pass cost, the read with it.
     const qint64 us = pass.nsecsElapsed() / 1000;
     if (us > kPassUs)
@@ -232,7 +248,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
 
     // While more is waiting, right after an update, or while other windows wait for their
     // turn to draw, the display catches up later (and not before the reading's end).
-    if (!RXDataAvailable && m_unrun.isEmpty() && displayWaitUs() == 0 && m_turns->free())
+    if (!RXDataAvailable && unrunEmpty() && displayWaitUs() == 0 && m_turns->free())
         flushDisplay();
     else
         scheduleDisplay();
@@ -244,6 +260,40 @@ void ReceivePipeline::receive(const QByteArray& data)
         playSound();
     RXDataAvailable = true;
     intake(data);
+}
+
+qint64 ReceivePipeline::handIn(const QByteArray& data)
+{
+    if (m_settings.receive.PlayRXsound)
+        playSound();
+    RXDataAvailable = true;
+    if (data.isEmpty() || !mayRead()) {
+        intake();
+        return -1;
+    }
+    // Counted, checked for flow control and the bell as it comes, as a read is; it joins a
+    // reading whose capture label is still to be written.
+    m_source.received(data.size());
+    if (m_settings.connection.FlowControlXON)
+        m_source.flowControl(scanXonXoff(data));
+    bell(data);
+    if (m_settings.capture.CaptureLabelRXTX && (unrunEmpty() || !m_unrunLabel.isEmpty()))
+        m_unrunLabel = CaptureWriter::label(QStringLiteral("Received"), m_unrunIn - m_unrunOut + data.size());
+    // Kept whole behind what is in hand: no text is copied onto another.
+    if (unrunEmpty())
+        m_unrun = data;
+    else
+        m_handedIn.append(data);
+    m_unrunIn += data.size();
+    const qint64 end = m_unrunIn;
+    // At once while this pass's budget has room and no read waits (so texts handed in
+    // together take one piece a pass between them), else in its turn; and in a later pass
+    // when a stage's nested event loop calls while a piece is on its way.
+    if (intakeRunning || !m_budget->free())
+        queueIntake();
+    else
+        intake();
+    return end;
 }
 
 void ReceivePipeline::arrived(qint64 bytesWaiting)
@@ -271,9 +321,9 @@ void ReceivePipeline::drain()
     constexpr int kMostSlices = int(kMostHeldBytes / kSliceBytes) + 3;
     QPointer<ReceivePipeline> self(this);
     for (int slices = 0; self && slices < kMostSlices && !intakeRunning
-                         && (m_source.bytesWaiting() > 0 || !m_unrun.isEmpty());
+                         && (m_source.bytesWaiting() > 0 || !unrunEmpty());
          ++slices) {
-        RXDataAvailable = m_unrun.isEmpty();
+        RXDataAvailable = unrunEmpty();
         m_runWhole = true;
         intake();
     }
@@ -281,11 +331,13 @@ void ReceivePipeline::drain()
 
 void ReceivePipeline::finishRead()
 {
-    // With bytes in hand, the intake reads nothing more.
-    if (intakeRunning || m_unrun.isEmpty())
-        return;
-    m_runWhole = true;
-    intake();
+    // With bytes in hand, the intake reads nothing more; a script's texts waiting behind
+    // them go too.
+    QPointer<ReceivePipeline> self(this);
+    while (self && !intakeRunning && !unrunEmpty()) {
+        m_runWhole = true;
+        intake();
+    }
 }
 
 void ReceivePipeline::bell(const QByteArray& chunk)
@@ -397,7 +449,7 @@ void ReceivePipeline::displayLater()
 {
     displayPending = true;
     // While a flood is read the updates keep their pace, so that reading comes first.
-    if (m_displayQueued || !m_display || !m_display->goesOnAtOnce() || intakeQueued || !m_unrun.isEmpty()) {
+    if (m_displayQueued || !m_display || !m_display->goesOnAtOnce() || intakeQueued || !unrunEmpty()) {
         scheduleDisplay();
         return;
     }
@@ -409,7 +461,7 @@ bool ReceivePipeline::readingInHand() const
 {
     // Drawn once at its end, up to a read-ahead's worth: a flood is drawn at least once a
     // megabyte.
-    return m_ranSinceDraw < kReadAheadBytes && (!m_unrun.isEmpty() || (m_readingGoesOn && intakeQueued));
+    return m_ranSinceDraw < kReadAheadBytes && (!unrunEmpty() || (m_readingGoesOn && intakeQueued));
 }
 
 void ReceivePipeline::drawQueued()

@@ -100,6 +100,15 @@ public:
     void readInTurn();
     // Text handed in as if received: marks data waiting and runs the intake.
     void receive(const QByteArray& data);
+    // The same for a script's text, which may be large: behind what was read before it, it
+    // runs through the stages as a read does, a piece a pass of the event loop in its turn
+    // (PassBudget; the first at once while the pass's budget has room). Returns where its end lies in the bytes taken
+    // into the stages (takenThrough() reaches it once all of it went through); -1 when it
+    // was dropped: nothing may be received now (the connection closed, another reader holds
+    // the line). Empty text only reads what the connection holds.
+    qint64 handIn(const QByteArray& data);
+    // Bytes taken into the stages so far (read or handed in); piecesTaken() follows each.
+    qint64 takenThrough() const { return m_unrunOut; }
     // Called on every arrival with what the connection holds: a full read buffer is read at
     // once instead of at the next tick. bytesWaiting < 0 reads at once in any case.
     void arrived(qint64 bytesWaiting);
@@ -153,7 +162,7 @@ public:
     // update is queued; nothing is queued for either, nor waiting to be drawn.
     bool readQueued() const { return intakeQueued; }
     bool displayQueued() const { return m_displayQueued; }
-    bool idle() const { return !intakeQueued && !m_displayQueued && !displayPending && m_unrun.isEmpty(); }
+    bool idle() const { return !intakeQueued && !m_displayQueued && !displayPending && unrunEmpty(); }
     // What arrived while the display was paused in direct-append mode; taken, it is forgotten.
     const QByteArray& heldWhilePaused() const { return tempRXdataStorage; }
     QByteArray takeHeldWhilePaused() { return std::exchange(tempRXdataStorage, QByteArray()); }
@@ -164,7 +173,13 @@ public:
     bool localEchoColoured() const { return m_localEchoColoured; }
     void setLocalEchoColoured(bool coloured) { m_localEchoColoured = coloured; }
 
+signals:
+    // A piece went through the stages (takenThrough() moved).
+    void piecesTaken();
+
 private:
+    // Nothing read or handed in waits for the stages.
+    bool unrunEmpty() const { return m_unrunIn == m_unrunOut; }
     bool directAppend() const;
     bool mayRead() const;
     void queueIntake();
@@ -192,6 +207,9 @@ private:
     std::unique_ptr<CircularStringBuffer> m_buffer;
     bool RXDataAvailable = false;
     QByteArray m_unrun;                  // read, not through the stages after the count yet
+    QByteArrayList m_handedIn;           // a script's texts waiting behind it, each whole
+    qint64 m_unrunIn = 0;                // bytes that entered the two, and that left them
+    qint64 m_unrunOut = 0;
     QString m_unrunLabel;                // its capture label, for its first piece
     bool m_runWhole = false;             // the next pass takes all of it
     qsizetype m_pieceBytes = kFirstPiece;

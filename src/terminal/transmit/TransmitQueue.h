@@ -93,6 +93,8 @@ public:
     // The macro runner that the automatic prefix and postfix macros run in.
     void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
 
+    // The connection can send now: open, and not a server still waiting for its client.
+    bool lineCanSend() const;
     // Everything the window sends: wrapped by the automatic macros (unless raw), else
     // queued by send(); then forwarded. Data to wrap while the connection cannot send
     // (closed, or a server still waiting for its client) is dropped, as send() drops it.
@@ -190,8 +192,6 @@ private:
     void fileSent(const QString& file);
     struct TextFile;
     struct TextFileSettled;
-    // The connection can send now: open, and not a server still waiting for its client.
-    bool lineCanSend() const;
     QCoro::Task<> openTextFile(QString file, std::shared_ptr<TextFile> slot);
     // Sends (or reports) the text files at the front that have been opened.
     void sendOpenedTextFiles();

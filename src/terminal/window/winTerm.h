@@ -228,14 +228,16 @@ public:
     bool breakSet() const override;
     bool lineState(Line line) override;
     void setLineState(Line line, bool on) override;
-    void sendData(const QByteArray& data) override;
+    bool sendData(const QByteArray& data) override;
     QByteArray enterKeyBytes(const QByteArray& text) override;
     qint64 bytesLeftToSend() const override;
     void readReceived() override;
     void injectReceived(const QByteArray& data) override;
+    QCoro::Task<> receiveInTurn(QByteArray data) override;
     CircularStringBuffer* receiveBuffer() override;
     void clearData() override;
     void appendViewText(const QByteArray& text) override;
+    QCoro::Task<> drawInTurn(qint64 bytes, std::function<void()> draw) override;
     void clearViews() override;
     void setDisplayOn(bool on) override;
     bool startCapture(const QString& file, bool append) override;
@@ -337,6 +339,7 @@ private:
     // The controls.
     bool m_controlsOpen = false;  // the controls made at construction have opened
     int m_viewsBottomGap = -1;     // below the views, as the terminal mode last laid them out
+    int m_drawsWaiting = 0;        // drawInTurn's work waiting for its display turn
     AnchorSurface* m_content = nullptr;
     BetterToolBar* m_mWinTermToolBar = nullptr;
     QTimer* m_ConnectionTimer = nullptr;

@@ -12,11 +12,15 @@
 #include "controls/BetterToolBarModule.h"
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
+#include "platform/CoopTask.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/DisplayTurns.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 // The lookups live with the window so that the interface's folder includes nothing.
@@ -181,14 +185,47 @@ void winTerm::setLineState(Line line, bool on)
 
 // ---- Data ----
 
-void winTerm::sendData(const QByteArray& data) { m_transmitQueue->submit(data, true, true, false, false); }
+bool winTerm::sendData(const QByteArray& data)
+{
+    const bool canSend = m_transmitQueue->lineCanSend();
+    m_transmitQueue->submit(data, true, true, false, false);
+    return canSend;
+}
 QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return m_keyboard->enterKey(text, seams().keyboard().shift(), seams().keyboard().alt()); }
 qint64 winTerm::bytesLeftToSend() const { return m_transmitQueue->state().BytesLeftToSend; }
 void winTerm::readReceived() { m_receive->intake(); }
 void winTerm::injectReceived(const QByteArray& data) { m_receive->receive(data); }
+
+QCoro::Task<> winTerm::receiveInTurn(QByteArray data)
+{
+    // Nothing of the window is used after the first wait: it may be gone by then.
+    const QPointer<ReceivePipeline> pipeline = m_receive.get();
+    const qint64 end = pipeline->handIn(data);
+    while (pipeline && pipeline->takenThrough() < end)
+        co_await coopWaitForSignal(pipeline.data(), &ReceivePipeline::piecesTaken, -1);
+}
 CircularStringBuffer* winTerm::receiveBuffer() { return m_receive->buffer(); }
 void winTerm::clearData() { m_views->clear(); }
 void winTerm::appendViewText(const QByteArray& text) { m_views->appendTextData(text); }
+
+QCoro::Task<> winTerm::drawInTurn(qint64 bytes, std::function<void()> draw)
+{
+    if (bytes <= kDrawAtOnceBytes && m_drawsWaiting == 0) {
+        draw();
+        co_return;
+    }
+    // The turn's owner goes when the work has run, or with the window: either ends the wait.
+    // Nothing of the window is used after the wait.
+    auto* turn = new QObject(this);
+    ++m_drawsWaiting;
+    DisplayTurns::shared().request(turn, [this, turn, draw = std::move(draw)] {
+        --m_drawsWaiting;
+        const QPointer<QObject> done = turn;
+        draw();
+        delete done.data();  // gone already when the work took the window with it
+    });
+    co_await coopWaitForSignal(turn, &QObject::destroyed, -1);
+}
 
 void winTerm::clearViews()
 {
