@@ -102,7 +102,7 @@ namespace HTTPForm {
 
 std::optional<Fields> ParseData(QByteArrayView request)
 {
-    const qsizetype at = request.toByteArray().toLower().indexOf("winid=");
+    const qsizetype at = formIndexCaseless(request, "winid=", 0);
     if (at < 0)
         return std::nullopt;
     Fields fields;
