@@ -9,6 +9,7 @@
 #include "RemoteClientScript.h"
 #include "TestApp.h"
 #include "TestMain.h"
+#include "TcpPeer.h"
 #include "TestTerminal.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
