@@ -21,7 +21,6 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "XvfbDisplay.h"
-#include "prefs/PreferencesNew.h"
 
 #include <QDir>
 #include <QProcess>
@@ -83,15 +82,7 @@ void tst_KeyboardStaysWithUser::initTestCase()
     QVERIFY2(m_session.start(), m_session.error().constData());
     m_atspi = std::make_unique<AtspiBus>();
     QVERIFY2(m_atspi->start(m_session.address(), m_x->display()), m_atspi->error().constData());
-    m_ports = {freeLocalPort(), freeLocalPort()};
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
-    prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), m_ports.packet);
-    prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
-    prefs.Put(QStringLiteral("Pref_HTTPSocketPort"), m_ports.http);
-    QVERIFY(prefs.WriteFile());
+    QVERIFY(RemoteCommand::writeProgramPreferences(m_ports));
 }
 
 QByteArray tst_KeyboardStaysWithUser::focusedWindow() const

@@ -32,11 +32,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,18 +79,7 @@ protected:
 // acknowledges depends on the buffer as well as on what the peer takes.
 class TcpHeldPeer final : public HeldPeer {
 public:
-    explicit TcpHeldPeer(int receiveBuffer)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);  // taken over by the client's socket
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 1) == 0
-            && ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
+    explicit TcpHeldPeer(int receiveBuffer) : m_listener(listenWithFixedReceiveBuffer(receiveBuffer, m_port)) {}
     ~TcpHeldPeer() override
     {
         for (int fd : {m_listener, m_client})
@@ -121,9 +108,9 @@ public:
     }
 
 private:
+    quint16 m_port = 0;
     int m_listener = -1;
     int m_client = -1;
-    quint16 m_port = 0;
     bool m_ended = false;
 };
 

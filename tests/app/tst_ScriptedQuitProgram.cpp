@@ -14,13 +14,10 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "XvfbDisplay.h"
-#include "prefs/PreferencesNew.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,19 +27,7 @@ namespace {
 // sender fills the line and waits.
 class PeerTakingNothing {
 public:
-    PeerTakingNothing()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const int buffer = 4 * 1024;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, 1) == 0
-            && ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
+    PeerTakingNothing() : m_listener(listenWithFixedReceiveBuffer(4 * 1024, m_port)) {}
     ~PeerTakingNothing()
     {
         for (int fd : {m_listener, m_client})
@@ -59,9 +44,9 @@ public:
     void send(const QByteArray& bytes) { (void)!::send(m_client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
 
 private:
+    quint16 m_port = 0;
     int m_listener = -1;
     int m_client = -1;
-    quint16 m_port = 0;
 };
 
 }  // namespace
@@ -82,15 +67,7 @@ private:
 
 void tst_ScriptedQuitProgram::initTestCase()
 {
-    m_ports = {freeLocalPort(), freeLocalPort()};
-    PreferencesNew prefs(QStringLiteral("Quillmar"));
-    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
-    prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
-    prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
-    prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), m_ports.packet);
-    prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
-    prefs.Put(QStringLiteral("Pref_HTTPSocketPort"), m_ports.http);
-    QVERIFY(prefs.WriteFile());
+    QVERIFY(RemoteCommand::writeProgramPreferences(m_ports));
 }
 
 void tst_ScriptedQuitProgram::questionOverAStalledSend_data()

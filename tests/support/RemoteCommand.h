@@ -11,8 +11,10 @@
 
 #include "ClientProcess.h"
 #include "RemoteClientScript.h"
+#include "TcpPeer.h"
 #include "automation/ScriptCommands.h"
 #include "prefs/AppPrefs.h"
+#include "prefs/PreferencesNew.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +28,22 @@ public:
         qint64 packet = 0;
         qint64 http = 0;
     };
+
+    // For a program this test runs: both servers on, each on a free port, written to the
+    // preferences it reads (notifications and the update check off). False when they could
+    // not be written.
+    static bool writeProgramPreferences(Ports& ports)
+    {
+        ports = {freeLocalPort(), freeLocalPort()};
+        PreferencesNew prefs(QStringLiteral("Quillmar"));
+        prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+        prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
+        prefs.Put(QStringLiteral("Pref_RemoteSocketEnable"), true);
+        prefs.Put(QStringLiteral("Pref_RemoteSocketPort"), ports.packet);
+        prefs.Put(QStringLiteral("Pref_HTTPSocketEnable"), true);
+        prefs.Put(QStringLiteral("Pref_HTTPSocketPort"), ports.http);
+        return prefs.WriteFile();
+    }
 
     // To the servers of this test's own application.
     bool start(const QString& channel, const QString& name, qint64 window, const QList<QByteArray>& words)

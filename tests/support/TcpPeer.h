@@ -50,6 +50,12 @@ private:
     int m_clientsTaken = 0;
 };
 
+// A listening socket on 127.0.0.1, non-blocking, whose clients' sockets take over a small
+// fixed receive buffer (no growth as the system would give a reader), so a sender that is
+// not read fills the line at once. The descriptor (-1 when it could not be made); `port`
+// gets its port.
+int listenWithFixedReceiveBuffer(int bytes, quint16& port);
+
 // A free TCP port on 127.0.0.1 at the time of the call (for servers the program opens), not
 // one an earlier call in this process gave.
 quint16 freeLocalPort();

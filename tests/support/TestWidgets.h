@@ -2,7 +2,8 @@
 // context-menu events, delivered as the window system would deliver them to the widget, clicks
 // stamped with the time as a desktop's are (so a quick second one is a double click), a
 // context menu run and closed again, a row
-// chosen in a pop-up list, a dark palette and the exclusive set of a radio button.
+// chosen in a pop-up list, a dark palette, the exclusive set of a radio button and a count of
+// a window's raises.
 #pragma once
 
 #include <QAbstractItemView>
@@ -145,5 +146,20 @@ inline QList<QAbstractButton*> radioSetOf(QRadioButton* radio)
                 set << r;
     return set;
 }
+
+// Counts the raises a window gets (each reaches it as a z-order change), once installed as
+// its event filter.
+class RaiseCounter : public QObject {
+public:
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+};
 
 } // namespace TestWidgets

@@ -13,6 +13,7 @@
 // (tst_MenusOpenWindowsByKeys, tst_ButtonsOpenWindowsByKeys).
 #include "TestEvents.h"
 #include "TestMain.h"
+#include "TestWidgets.h"
 #include "platform/Desktop.h"
 #include "ui/WindowRegistry.h"
 
@@ -84,20 +85,6 @@ protected:
         entered.release();
         release.acquire();
         return true;
-    }
-};
-
-// Counts the raises a window gets (each reaches it as a z-order change).
-class RaiseCounter : public QObject {
-public:
-    int raises = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return false;
     }
 };
 
@@ -300,7 +287,7 @@ void tst_InputAnswers::windowsShownInAnswer()
     shown->resize(100, 50);
     if (how == u"without activating")
         shown->setAttribute(Qt::WA_ShowWithoutActivating);
-    RaiseCounter counter;
+    TestWidgets::RaiseCounter counter;
     shown->installEventFilter(&counter);
     std::unique_ptr<QDialog> modal;
     RealDesktop desktop;

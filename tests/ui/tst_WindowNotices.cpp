@@ -9,6 +9,7 @@
 #include "TestAccessibility.h"
 #include "TestEvents.h"
 #include "TestMain.h"
+#include "TestWidgets.h"
 #include "platform/AnswerLater.h"
 #include "ui/WindowNotices.h"
 
@@ -43,20 +44,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent*) override { act(); }
-};
-
-// Counts the raises a window gets (each reaches it as a z-order change).
-class RaiseCount : public QObject {
-public:
-    int raises = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return false;
-    }
 };
 
 }  // namespace WindowNoticesTest
@@ -121,7 +108,7 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
         shown->setWindowTitle(QStringLiteral("Send Progress"));
         shown->resize(100, 50);
     }
-    RaiseCount counter;
+    TestWidgets::RaiseCounter counter;
     shown->installEventFilter(&counter);
     const auto showIt = [&] { shown->show(); };
     if (how == u"key")
