@@ -23,6 +23,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 class tst_FailureRecord : public QObject {
     Q_OBJECT
@@ -41,6 +44,14 @@ const char kSampleVariable[] = "QUILLMAR_FAILURE_SAMPLE";
 bool sampleRun()
 {
     return qEnvironmentVariableIsSet(kSampleVariable);
+}
+
+// Tells the parent which display the row had, and its server.
+void printDisplay(const QString& display)
+{
+    std::printf("display %s server %lld\n", qPrintable(display),
+                static_cast<long long>(XvfbDisplay::answeringProcess(display.mid(1).toInt())));
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -70,14 +81,14 @@ void tst_FailureRecord::sample()
         QVERIFY(message.start(QStringLiteral("xmessage"), {QStringLiteral("-bg"), QStringLiteral("red"), QStringLiteral("-geometry"), QStringLiteral("+100+100"),
                                                            QStringLiteral("shown when the check failed")}));
         QVERIFY(QTest::qWaitFor([&] { return x.windowNamed(QStringLiteral("xmessage")) != 0; }, 30000));
-        std::printf("display %s\n", qPrintable(x.display()));
+        printDisplay(x.display());
         QFAIL("the sample's check");
     }
     ScreenReaderDesktop desktop;
     QVERIFY2(desktop.start(), desktop.error().constData());
     QVERIFY2(desktop.runProgram(QStringLiteral("AutoConnect = true\n")), desktop.error().constData());
     QVERIFY(desktop.window(QStringLiteral("peer")).isValid());
-    std::printf("display %s\n", qPrintable(desktop.x().display()));
+    printDisplay(desktop.x().display());
     QFAIL("the sample's check");
 }
 
@@ -129,12 +140,18 @@ void tst_FailureRecord::failedRowsRecordWhatTheySaw()
             QVERIFY2(text.contains(QStringLiteral("[focused]")), qPrintable(text));
         }
     }
-    // The child's displays are gone with their lock files.
-    static const QRegularExpression display(QStringLiteral("display :(\\d+)"));
+    // The child's displays are gone with their lock files. Another test running beside this
+    // one may take a number as soon as it is free: its lock names its own server.
+    static const QRegularExpression display(QStringLiteral("display :(\\d+) server (\\d+)"));
     int displays = 0;
     for (auto m = display.globalMatch(output); m.hasNext(); ++displays) {
-        const QString number = m.next().captured(1);
-        QVERIFY2(!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)), qPrintable(number));
+        const QRegularExpressionMatch shown = m.next();
+        const QString number = shown.captured(1);
+        const pid_t server = pid_t(shown.captured(2).toLongLong());
+        QVERIFY2(server > 0 && ::kill(server, 0) != 0 && errno == ESRCH, qPrintable(number));
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
+        if (lock.open(QIODevice::ReadOnly))
+            QVERIFY2(pid_t(lock.readAll().trimmed().toLongLong()) != server, qPrintable(number));
     }
     QCOMPARE(displays, 2);
 }
