@@ -190,9 +190,21 @@ void TerminalCapture::startAuto(bool defaultSettings)
         base = QStringLiteral("Quillmar Capture (%1)").arg(QFileInfo(document).fileName());
     }
 
+    // Asked for by the user (a settings file they opened) its questions are modal for the
+    // whole application; raised by other work (a peer's text at the start trigger, a script)
+    // modal within this terminal alone, so typing into another one goes on meanwhile. A
+    // trigger met again while they ask starts nothing more.
+    if (m_asking)
+        return;
+    const bool within = !Prompter::answeringUser();
+    const bool append = s.CaptureAutoAppend;
     QPointer<QWidget> window(m_host->window());
+    const auto asking = [this, &window](bool on) {
+        if (window)
+            m_asking = on;
+    };
     QString name;
-    if (s.CaptureAutoAppend) {
+    if (append) {
         if (!s.CaptureAutoFilename.isEmpty()) {
             name = s.CaptureAutoFilename;
         } else {
@@ -207,7 +219,9 @@ void TerminalCapture::startAuto(bool defaultSettings)
                 ask.ActionButton = {QStringLiteral("Enter File name..."), true, true};
                 ask.AlternateActionButton = {QStringLiteral("Start capture and use default"), true, false};
                 ask.CancelButton.Visible = false;
-                const MyMessageDialog::Button* pressed = ask.ShowModal();
+                asking(true);
+                const MyMessageDialog::Button* pressed = within ? ask.ShowModalWithin(window) : ask.ShowModal();
+                asking(false);
                 // Closed unanswered (a quit nobody is asked about): no capture.
                 if (!window || !pressed)
                     return;
@@ -221,7 +235,9 @@ void TerminalCapture::startAuto(bool defaultSettings)
         name = base + QLatin1Char(' ') + nameStamp() + QLatin1Char('.') + extension;
         if (s.CaptureAskForFilename && m_host->hasCaptureNameDialog()) {
             m_file->CustomCaptureName = name;
-            m_host->askCaptureName();
+            asking(true);
+            m_host->askCaptureName(within);
+            asking(false);
             if (!window || m_host->isClosing())
                 return;
             if (!m_file->CustomCaptureName.isEmpty())
@@ -234,5 +250,5 @@ void TerminalCapture::startAuto(bool defaultSettings)
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;
     }
-    start(QDir(folder).filePath(name), s.CaptureAutoAppend);
+    start(QDir(folder).filePath(name), append);
 }

@@ -50,9 +50,10 @@ public:
     // The options dialog on its capture page.
     virtual void openCaptureOptions() = 0;
     // The automatic capture's name dialog, when the window has one: it edits
-    // CustomCaptureName and returns once it closed (the window may be gone then).
+    // CustomCaptureName and returns once it closed (the window may be gone then). Modal
+    // within the window alone, or for the whole application.
     virtual bool hasCaptureNameDialog() = 0;
-    virtual void askCaptureName() = 0;
+    virtual void askCaptureName(bool withinWindow) = 0;
 };
 
 class TerminalCapture : public CaptureSink {
@@ -92,7 +93,8 @@ public:
     // Asks for an existing file and appends to it.
     void chooseAndAppend();
     // The automatic start: the folder and name from the settings (default settings: the
-    // "Default" name).
+    // "Default" name). Its questions are modal within the window unless the user asked for
+    // the start.
     void startAuto(bool defaultSettings);
 
     // "YYYY-MM-DD HH-MM-SS-mmm" of now, as the suggested and automatic names carry it.
@@ -108,4 +110,5 @@ private:
     AppServices* const m_services;
     std::unique_ptr<CaptureFile> m_file;
     std::function<void()> m_beforeChange = [] {};
+    bool m_asking = false;  // the automatic start waits for its question
 };
