@@ -13,12 +13,15 @@
 #include "TestApp.h"
 #include "TestProgress.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
+#include "controls/NewEditField.h"
 #include "dialogs/winCaptureFilename.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/TerminalCapture.h"
+#include "terminal/settings/SettingsDocument.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,15 +40,6 @@ namespace capturequestions_test {
 
 const QString kNoName = QStringLiteral("No auto capture file name has been specified.");
 const QString kUseDefault = QStringLiteral("Start capture and use default");
-
-// A widget that runs `act` when a key reaches it: the user's key, delivered as Qt delivers one.
-class KeyActor : public QWidget {
-public:
-    std::function<void()> act;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { act(); }
-};
 
 // A settings file whose capture starts without a name: at the start trigger "GO" from the
 // peer on `port`, or as the file is loaded (no port).
@@ -173,7 +167,7 @@ void tst_CaptureQuestionsWithin::modalityFollowsWhoAsked()
         QVERIFY(App::instance()->mScriptEngine->LoadSetting(file) >= 0);
     } else {
         // Open, as its key runs it: the chooser gives the file, and the window made for it asks.
-        KeyActor key;
+        TestWidgets::KeyActor key;
         key.act = [] { App::instance()->DoOpen(); };
         QTest::keyClick(&key, Qt::Key_A);
     }

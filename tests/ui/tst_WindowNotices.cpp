@@ -45,19 +45,10 @@ void recordNotices(QAccessibleEvent* event)
         g_told << Told{node->text(QAccessible::Name), node->text(QAccessible::Description)};
 }
 
-// A widget that runs `act` when a key reaches it.
-class KeyActor : public QWidget {
-public:
-    explicit KeyActor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
-    std::function<void()> act;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { act(); }
-};
-
 }  // namespace WindowNoticesTest
 
 using namespace WindowNoticesTest;
+using TestWidgets::KeyActor;
 
 class tst_WindowNotices : public QObject {
     Q_OBJECT
@@ -269,6 +260,8 @@ void tst_WindowNotices::noticeHidesOnceTheWindowIsActivated()
     m_window->resize(200, 100);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(drainEventLoop());
+    g_told.clear();  // the test's own window's
     QPointer<QWidget> window;
     std::unique_ptr<QWidget> opened;
     if (kind == u"opened") {
@@ -287,9 +280,12 @@ void tst_WindowNotices::noticeHidesOnceTheWindowIsActivated()
         QVERIFY(TestApp::scriptEngine()->LoadSetting(file) >= 0);
     }
     QVERIFY(drainEventLoop());
+    // Told as it showed; still on screen unless the platform activated the window as it
+    // showed it (the offscreen one does).
     QCOMPARE(toldNames().size(), 1);
     QWidget* notice = noticeOf(window);
-    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice);
+    QCOMPARE(notice->isVisible(), !window->isActiveWindow());
 
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
