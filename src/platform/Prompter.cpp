@@ -129,6 +129,26 @@ QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode 
     return chosen;
 }
 
+// A colour or font chooser: on the heap and watched, as a message box, since the parent may
+// go while it runs. The choice, or none when cancelled.
+template <class Picker, class Value>
+std::optional<Value> runPicker(const Value& initial, const QString& title, QWidget* parent, Value (Picker::*chosen)() const)
+{
+    const QPointer<Picker> dialog = new Picker(initial, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    markIfUsers(*dialog);
+    const int result = dialog->exec();
+    if (!dialog)
+        return std::nullopt;
+    std::optional<Value> choice;
+    if (result == QDialog::Accepted)
+        choice = (dialog.data()->*chosen)();
+    delete dialog.data();
+    return choice;
+}
+
 } // namespace
 
 int RealPrompter::message(const Message& m)
@@ -181,37 +201,15 @@ QString RealPrompter::selectFolder(const FileRequest& r)
 
 std::optional<QColor> RealPrompter::selectColor(const QColor& initial, const QString& title, QWidget* parent)
 {
-    // On the heap and watched, as a chooser: the parent may go while it runs.
-    const QPointer<QColorDialog> dialog = new QColorDialog(initial, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    markIfUsers(*dialog);
-    const int result = dialog->exec();
-    if (!dialog)
-        return std::nullopt;
-    const QColor c = dialog->selectedColor();
-    delete dialog.data();
-    if (result != QDialog::Accepted || !c.isValid())
+    const std::optional<QColor> c = runPicker<QColorDialog>(initial, title, parent, &QColorDialog::selectedColor);
+    if (c && !c->isValid())
         return std::nullopt;
     return c;
 }
 
 std::optional<QFont> RealPrompter::selectFont(const QFont& initial, const QString& title, QWidget* parent)
 {
-    const QPointer<QFontDialog> dialog = new QFontDialog(initial, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    markIfUsers(*dialog);
-    const int result = dialog->exec();
-    if (!dialog)
-        return std::nullopt;
-    const QFont f = dialog->selectedFont();
-    delete dialog.data();
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    return f;
+    return runPicker<QFontDialog>(initial, title, parent, &QFontDialog::selectedFont);
 }
 
 int RealPrompter::runModal(QDialog& dialog)
