@@ -20,10 +20,24 @@
 
 namespace {
 
-void captureError(AppServices* services, const QString& title, const QString& message, const QString& explanation)
+// Modal within `window` when given (other work started the capture), else for the whole
+// application. Within: the box ErrorMessage shows, without the line it adds to a terminal's
+// error log.
+void captureError(AppServices* services, QWidget* window, const QString& title, const QString& message,
+                  const QString& explanation)
 {
-    if (services)
+    if (!services)
+        return;
+    if (!window) {
         services->ErrorMessage(title, message, explanation, nullptr, false, 3);
+        return;
+    }
+    MyMessageDialog d;
+    d.Icon = Prompter::Icon::Stop;
+    d.Title = title;
+    d.Message = message;
+    d.Explanation = explanation;
+    d.ShowModalWithin(window);
 }
 
 // A file name, not a path: no separator, not "." or "..".
@@ -70,8 +84,11 @@ public:
         const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
         const QString explanation = withReasonLine(
             QStringLiteral("The capture data could not be written. Capturing will be stopped."), m_owner.m_file->failure);
-        QTimer::singleShot(0, m_owner.m_host->window(), [title, explanation, services = m_owner.m_services] {
-            captureError(services, title, QStringLiteral("An error occured."), explanation);
+        // The window is the timer's context: alive when the message shows.
+        QWidget* window = m_owner.m_host->window();
+        QTimer::singleShot(0, window, [title, explanation, services = m_owner.m_services,
+                                       within = m_owner.m_startedWithin ? window : nullptr] {
+            captureError(services, within, title, QStringLiteral("An error occured."), explanation);
         });
     }
     void stateChanged(bool stopped) override { m_owner.m_host->stateChanged(stopped); }
@@ -112,21 +129,28 @@ void TerminalCapture::rememberFolder(const QString& file)
 
 bool TerminalCapture::start(const QString& path, bool append)
 {
+    return startReporting(path, append, !Prompter::answeringUser());
+}
+
+bool TerminalCapture::startReporting(const QString& path, bool append, bool within)
+{
     if (path.isEmpty())
         return false;
     m_beforeChange();
-    if (m_file->start(path, append))
+    if (m_file->start(path, append)) {
+        m_startedWithin = within;
         return true;
+    }
     // The capture that was running, if any, goes on untouched.
     if (!m_host->scriptIsRunning()) {
         const QString title =
             QStringLiteral("%1 (%2)")
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
                      m_host->windowName());
-        captureError(m_services, title, QStringLiteral("An error occured."),
+        captureError(m_services, within ? m_host->window() : nullptr, title, QStringLiteral("An error occured."),
                      withReasonLine(append ? QStringLiteral("The capture file could not be opened.")
-                                       : QStringLiteral("The capture file could not be created."),
-                                m_file->failure));
+                                           : QStringLiteral("The capture file could not be created."),
+                                    m_file->failure));
     }
     return false;
 }
@@ -190,10 +214,10 @@ void TerminalCapture::startAuto(bool defaultSettings)
         base = QStringLiteral("Quillmar Capture (%1)").arg(QFileInfo(document).fileName());
     }
 
-    // Asked for by the user (a settings file they opened) its questions are modal for the
-    // whole application; raised by other work (a peer's text at the start trigger, a script)
-    // modal within this terminal alone, so typing into another one goes on meanwhile. A
-    // trigger met again while they ask starts nothing more.
+    // Asked for by the user (a settings file they opened) its questions and errors are modal
+    // for the whole application; raised by other work (a peer's text at the start trigger, a
+    // script) modal within this terminal alone, so typing into another one goes on meanwhile.
+    // A trigger met again while they ask starts nothing more.
     if (m_asking)
         return;
     const bool within = !Prompter::answeringUser();
@@ -244,11 +268,14 @@ void TerminalCapture::startAuto(bool defaultSettings)
                 name = m_file->CustomCaptureName;
         }
     }
+    // `within` as taken before the questions: the code after an answered one counts as
+    // answering the user's click.
     if (!captureIsBareName(name)) {
-        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
+        captureError(m_services, within ? m_host->window() : nullptr,
+                     QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
                      QStringLiteral("File Capture could not be auto started."),
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;
     }
-    start(QDir(folder).filePath(name), append);
+    startReporting(QDir(folder).filePath(name), append, within);
 }

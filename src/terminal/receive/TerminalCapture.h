@@ -65,7 +65,9 @@ public:
     const CaptureFile& file() const { return *m_file; }
 
     // Starts capturing to file; a file that cannot be opened is reported (unless a script
-    // runs) and the running capture, if any, goes on.
+    // runs) and the running capture, if any, goes on. Its failures, and the later ones of a
+    // capture it starts, are reported modal within the window unless the user asked for the
+    // start.
     bool start(const QString& path, bool append);
     void stop()
     {
@@ -93,8 +95,8 @@ public:
     // Asks for an existing file and appends to it.
     void chooseAndAppend();
     // The automatic start: the folder and name from the settings (default settings: the
-    // "Default" name). Its questions are modal within the window unless the user asked for
-    // the start.
+    // "Default" name). Its questions and errors are modal within the window unless the user
+    // asked for the start.
     void startAuto(bool defaultSettings);
 
     // "YYYY-MM-DD HH-MM-SS-mmm" of now, as the suggested and automatic names carry it.
@@ -102,6 +104,7 @@ public:
 
 private:
     class FileHost;
+    bool startReporting(const QString& path, bool append, bool within);
     QString startFolder() const;
     void rememberFolder(const QString& file);
 
@@ -111,4 +114,5 @@ private:
     std::unique_ptr<CaptureFile> m_file;
     std::function<void()> m_beforeChange = [] {};
     bool m_asking = false;  // the automatic start waits for its question
+    bool m_startedWithin = false;  // other work started the capture: a write failure shows within
 };
