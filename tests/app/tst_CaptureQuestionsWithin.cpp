@@ -169,7 +169,8 @@ void tst_CaptureQuestionsWithin::modalityFollowsWhoAsked_data()
     for (const char* question : {"default name", "file name", "a path for a name", "not opened", "not created",
                                  "write failed"}) {
         QTest::addRow("%s, the peer's text", question) << question << "peer" << true;
-        QTest::addRow("%s, the user's key opening the file", question) << question << "user" << false;
+        // A write fails while data comes, later: within its terminal whoever started the capture.
+        QTest::addRow("%s, the user's key opening the file", question) << question << "user" << (qstrcmp(question, "write failed") == 0);
     }
     // Start... and Append... chosen by the user's key: as before, for the whole application.
     QTest::addRow("not created, the user's key on Start...") << "not created" << "command" << false;

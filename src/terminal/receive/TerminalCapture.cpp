@@ -84,11 +84,11 @@ public:
         const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
         const QString explanation = withReasonLine(
             QStringLiteral("The capture data could not be written. Capturing will be stopped."), m_owner.m_file->failure);
-        // The window is the timer's context: alive when the message shows.
+        // The window is the timer's context: alive when the message shows. A write fails
+        // while data comes, whoever started the capture: the message is modal within it.
         QWidget* window = m_owner.m_host->window();
-        QTimer::singleShot(0, window, [title, explanation, services = m_owner.m_services,
-                                       within = m_owner.m_startedWithin ? window : nullptr] {
-            captureError(services, within, title, QStringLiteral("An error occured."), explanation);
+        QTimer::singleShot(0, window, [title, explanation, services = m_owner.m_services, window] {
+            captureError(services, window, title, QStringLiteral("An error occured."), explanation);
         });
     }
     void stateChanged(bool stopped) override { m_owner.m_host->stateChanged(stopped); }
@@ -137,10 +137,8 @@ bool TerminalCapture::startReporting(const QString& path, bool append, bool with
     if (path.isEmpty())
         return false;
     m_beforeChange();
-    if (m_file->start(path, append)) {
-        m_startedWithin = within;
+    if (m_file->start(path, append))
         return true;
-    }
     // The capture that was running, if any, goes on untouched.
     if (!m_host->scriptIsRunning()) {
         const QString title =

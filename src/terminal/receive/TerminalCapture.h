@@ -114,5 +114,4 @@ private:
     std::unique_ptr<CaptureFile> m_file;
     std::function<void()> m_beforeChange = [] {};
     bool m_asking = false;  // the automatic start waits for its question
-    bool m_startedWithin = false;  // other work started the capture: a write failure shows within
 };
