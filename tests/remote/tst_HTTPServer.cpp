@@ -89,8 +89,8 @@ print(r.split(b'\r\n')[0].decode(), b'name="WINID"' in r)
 r = raw(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
 print('|'.join(sorted(line.split(b':')[0].decode() for line in r.split(b'\r\n\r\n')[0].split(b'\r\n')[1:])))
 )PY");
-    // The head says the length and that the connection ends, nothing more.
-    QCOMPARE(lines, (QList<QByteArray>{"HTTP/1.1 200 OK True", "Connection|Content-Length"}));
+    // The head says the length, nothing more.
+    QCOMPARE(lines, (QList<QByteArray>{"HTTP/1.1 200 OK True", "Content-Length"}));
 }
 
 void tst_HTTPServer::postRunsTheCommand_data()
