@@ -385,7 +385,9 @@ bool HTTPDaemon::head(MHD_Connection* c, Exchange& x, const char* method, const 
     const bool post = daemonStartsWith(method, "POST");
     if (!post && m_arrivals)
         m_arrivals->whole(daemonFd(c));  // what follows a GET's head is not its request
-    if (!HTTPAccessCheck::requestAllowed(x.request, m_settings.port, HTTPAccessCheck::LocalNames::current))
+    const bool allowed = HTTPAccessCheck::requestAllowed(x.request, m_settings.port, HTTPAccessCheck::LocalNames::current);
+    x.request.headers.clear();  // the head alone is kept for the form
+    if (!allowed)
         return answerStatus(c, MHD_HTTP_FORBIDDEN, "Request refused");
     if (daemonStartsWith(method, "GET"))
         return answerPage(c, x, PageKind::Form);

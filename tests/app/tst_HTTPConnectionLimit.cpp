@@ -15,9 +15,9 @@
 
 namespace {
 
-// python3; arguments: port, count, how. "at once": each client POSTs a quick command as it
-// connects; "slow": each sends a byte of its head every 2 s until it is closed; "half-sent,
-// closed": each sends half a head and closes, one after another. Prints "ANSWERED <200s>
+// python3; arguments: port, count, how. All clients connect, one after another, then: "at
+// once": each POSTs a quick command; "slow": each sends a byte of its head every 2 s until it
+// is closed; "half-sent, closed": each has sent half a head, and all close. Prints "ANSWERED <200s>
 // BUSY <503s> CLOSED <closed unanswered> RESET <reset>", then the owner's "OWNER <status>
 // <seconds>" for a quick command asked once the crowd has gone.
 const char* const kCrowd = R"PY(
@@ -33,16 +33,19 @@ if resource.getrlimit(resource.RLIMIT_NOFILE)[0] < n + 64:
 form = b'WINID=0&CMD=WindowCount'
 request = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form
 counts = {'ANSWERED': 0, 'BUSY': 0, 'CLOSED': 0, 'RESET': 0}
+conns = [socket.create_connection(('127.0.0.1', port), timeout=30) for i in range(n)]
 if how == 'half-sent, closed':
-    for i in range(n):
-        s = socket.create_connection(('127.0.0.1', port), timeout=30)
-        s.sendall(request[:20])
+    for s in conns:
+        try:
+            s.sendall(request[:20])
+        except OSError:
+            pass
+    for s in conns:
         s.close()
 else:
     sel = selectors.DefaultSelector()
     got = {}
-    for i in range(n):
-        s = socket.create_connection(('127.0.0.1', port), timeout=30)
+    for s in conns:
         s.setblocking(False)
         try:
             s.send(request if how == 'at once' else request[:1])
