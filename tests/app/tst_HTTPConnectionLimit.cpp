@@ -154,11 +154,11 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     if (crowd.output().startsWith("NO ROOM"))
         QSKIP("the client may not open so many connections");
     const QList<QByteArray> lines = crowd.lines();
+    qInfo("%s", lines.join(" | ").constData());
     QCOMPARE(lines.size(), 2);
     const QList<QByteArray> counts = lines[0].split(' ');
     const int answered = counts.value(1).toInt(), busy = counts.value(3).toInt();
     const int closed = counts.value(5).toInt(), reset = counts.value(7).toInt();
-    qInfo("%s", lines[0].constData());
     // Nothing is reset; a client is closed unanswered only when its request is not whole in time.
     QCOMPARE(reset, 0);
     if (how == u"at once")

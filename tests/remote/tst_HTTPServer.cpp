@@ -45,6 +45,7 @@ private slots:
     void requestsHaveADeadline();
     void onlyBytesThatCameAreHeld();
     void longRepliesAreCut();
+    void slowReaderTakesItsWholePage_data();
     void slowReaderTakesItsWholePage();
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
@@ -519,16 +520,31 @@ print('SHOWN', shown.count(b'x'), shown.replace(b'x', b'').strip().decode())
              (QList<QByteArray>{"ANSWERING", "LENGTH True", "SHOWN 1048576 [Reply cut: the first 1048576 of 8388608 bytes are shown.]"}));
 }
 
+void tst_HTTPServer::slowReaderTakesItsWholePage_data()
+{
+    QTest::addColumn<double>("pause");
+    QTest::addColumn<QByteArray>("whole");
+    QTest::newRow("pausing less than the idle time") << 0.4 << QByteArray("True");
+    QTest::newRow("pausing longer than the idle time") << 2.5 << QByteArray("False");
+}
+
 void tst_HTTPServer::slowReaderTakesItsWholePage()
 {
-    // A client that takes a page of 1 MiB at 50 KB/s, about 20 s, is still being written to
-    // when the reply's idle time (10 s) has passed: it keeps its connection and gets the
-    // whole page. The system holds only 32 KB of the page, as on a network path; the rest
-    // waits with the server.
-    t->nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
+    // A client takes a page of 256 KiB at 100 KB/s, longer than the reply's idle time (here
+    // 1 s), and pauses halfway: a page goes on as long as its client takes some of it within
+    // the idle time, and is given up once it takes none for longer. The system holds only
+    // 32 KB of the page, as on a network path; the rest waits with the server.
+    QFETCH(double, pause);
+    QFETCH(QByteArray, whole);
+    t.reset();
+    t = std::make_unique<HTTPTestServer>();
+    t->server->ReplyIdleTimeoutSeconds = 1;
+    QVERIFY(t->listen());
+    t->nextReply = QByteArray(256 * 1024, 'x');
     const int port = t->port;
     t->beforeReply = [port] { narrowSendBuffers(port, 32 * 1024); };
     const QList<QByteArray> lines = t->python(R"PY(
+pause = float(sys.argv[2])
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
 s.connect(('127.0.0.1', port))
@@ -540,15 +556,18 @@ try:
         c = s.recv(4096)
         if not c:
             break
+        if len(out) < 131072 <= len(out) + len(c):
+            time.sleep(pause)
+            start += pause
         out += c
-        time.sleep(max(0, len(out) / 50000 - (time.time() - start)))
+        time.sleep(max(0, len(out) / 100000 - (time.time() - start)))
 except ConnectionResetError:
     pass
-head, body = out.split(b'\r\n\r\n', 1)
-print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048576 + b'</pre>' in body,
-      time.time() - start > 15)
-)PY");
-    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True True"});
+head, _, body = out.partition(b'\r\n\r\n')
+print('WHOLE', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'x' * 262144 + b'</pre>' in body)
+)PY",
+                                              {QString::number(pause)});
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE " + whole});
 }
 
 void tst_HTTPServer::pagesReachTheClientWhole()
@@ -949,9 +968,9 @@ print('HELD', sum(read_to_end(s)[0].startswith(b'HTTP/1.1 200') for s in held))
              held.errors().constData());
     const QList<QByteArray> lines = t->python(R"PY(
 def ask(form):
-    s = narrow(30)
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
     s.sendall(post(form))
-    out, end = read_to_end(s, 4096)
+    out, end = read_to_end(s)
     head, _, body = out.partition(b'\r\n\r\n')
     return head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head, body.count(b'&amp;'), end
 print('WAITS', *ask(b'WINID=2&CMD=Hold'))
