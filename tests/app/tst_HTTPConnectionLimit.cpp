@@ -9,6 +9,7 @@
 #include "RemoteCommand.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
+#include "remote/HTTPAdmission.h"
 
 #include <QTest>
 #include <sys/resource.h>
@@ -161,10 +162,19 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     const int closed = counts.value(5).toInt(), reset = counts.value(7).toInt();
     // Nothing is reset; a client is closed unanswered only when its request is not whole in time.
     QCOMPARE(reset, 0);
+    // All connected before any sent: past the limit each is refused at once, and the rest are
+    // answered (or closed once their time is up).
+    const int wanted = HTTPAdmission::MaxConnections + HTTPAdmission::MaxLingering + HTTPAdmission::ReservedFiles;
+    const int files = openFiles > 0 ? openFiles
+                      : system.rlim_max == RLIM_INFINITY ? wanted
+                                                         : int(std::min<rlim_t>(system.rlim_max, rlim_t(wanted)));
+    const int limit = HTTPAdmission::limitsFor(files).connections;
     if (how == u"at once")
-        QCOMPARE(answered + busy, clients);
+        QCOMPARE(QByteArray::number(answered) + ' ' + QByteArray::number(busy),
+                 QByteArray::number(std::min(clients, limit)) + ' ' + QByteArray::number(std::max(0, clients - limit)));
     if (how == u"slow")
-        QCOMPARE(closed + busy, clients);
+        QCOMPARE(QByteArray::number(closed) + ' ' + QByteArray::number(busy),
+                 QByteArray::number(std::min(clients, limit)) + ' ' + QByteArray::number(std::max(0, clients - limit)));
     const QList<QByteArray> owner = lines[1].split(' ');
     QCOMPARE(owner.value(1) + ' ' + owner.value(2) + ' ' + owner.value(3), QByteArray("HTTP/1.1 200 OK"));
     QVERIFY2(owner.value(4).toDouble() <= 1.0 * testTimeScale(), lines[1].constData());
