@@ -260,7 +260,7 @@ void HTTPArrivals::refuse(int fd, int status, long long dropBytes)
     const QByteArray answer = refusal(status, arrivalsText(status));
     ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     // What it sent, and what it still sends of its body, is read and dropped meanwhile.
-    m_lingering.add(fd, m_settings.lingerMs, std::max<long long>(dropBytes, 64 * 1024));
+    m_lingering.add(fd, m_settings.lingerMs, dropBytes > HTTPAdmission::MaxRequestBytes ? dropBytes : -1);
 }
 
 void HTTPArrivals::hand(int fd)

@@ -310,7 +310,7 @@ void tst_HTTPServer::limits_data()
         chunked += "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
     QTest::newRow("body too large, in chunks") << chunked + "0\r\n\r\n" << QByteArray("HTTP/1.1 413 Content Too Large");
     // The client sends its whole body before it reads, and reads the refusal.
-    for (const int mb : {4, 8}) {
+    for (const int mb : {4, 8, 12}) {
         QTest::addRow("body of %d MB, announced, sent whole", mb)
             << "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(mb << 20) + "\r\n\r\n" + QByteArray(mb << 20, 'x')
             << QByteArray("HTTP/1.1 413 Content Too Large");
@@ -357,16 +357,18 @@ void tst_HTTPServer::limits()
     const QList<QByteArray> lines = t->python(R"PY(
 request = open(sys.argv[2], 'rb').read()
 s = socket.create_connection(('127.0.0.1', port), timeout=20)
+sent = 'sent'
 try:
     s.sendall(request)
-except OSError:
-    pass
+except OSError as e:
+    sent = e.__class__.__name__
 out, end = read_to_end(s)
 heads = sum(line.startswith(b'HTTP/1.') for line in out.split(b'\r\n'))
-print(out.split(b'\r\n')[0].decode(), end, 'heads', heads)
+print(out.split(b'\r\n')[0].decode(), sent, end, 'heads', heads)
 )PY",
                                               {file.fileName()});
-    QCOMPARE(lines, QList<QByteArray>{status + " clean heads 1"});
+    // The client sends its whole request and then reads the answer, one head, and the end.
+    QCOMPARE(lines, QList<QByteArray>{status + " sent clean heads 1"});
     QVERIFY(t->calls.isEmpty());
 }
 
