@@ -383,7 +383,7 @@ bool HTTPDaemon::head(MHD_Connection* c, Exchange& x, const char* method, const 
             MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context))
         state->dropBytes = announced > HTTPAdmission::MaxRequestBytes ? std::min(announced, HTTPAdmission::MaxDroppedBytes) : -1;
     const bool post = daemonStartsWith(method, "POST");
-    if (!post && m_arrivals)
+    if (!post)
         m_arrivals->whole(daemonFd(c));  // what follows a GET's head is not its request
     const bool allowed = HTTPAccessCheck::requestAllowed(x.request, m_settings.port, HTTPAccessCheck::LocalNames::current);
     x.request.headers.clear();  // the head alone is kept for the form
@@ -429,8 +429,7 @@ bool HTTPDaemon::refuseNow(MHD_Connection* c, HTTPAdmission::Refusal refusal)
 
 bool HTTPDaemon::whole(MHD_Connection* c, Exchange& x)
 {
-    if (m_arrivals)
-        m_arrivals->whole(daemonFd(c));
+    m_arrivals->whole(daemonFd(c));
     std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(x.request.head + x.body);
     x.body = QByteArray();
     if (!fields) {
@@ -548,7 +547,9 @@ bool HTTPDaemon::answerStatus(MHD_Connection* c, unsigned status, QByteArrayView
 
 bool HTTPDaemon::queue(MHD_Connection* c, unsigned status, MHD_Response* response)
 {
-    // One request a connection: the connection ends with its reply.
+    // Answered: its deadline is over. One request a connection: the connection ends with its
+    // reply.
+    m_arrivals->whole(daemonFd(c));
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, unsigned(std::max(1, m_settings.replyIdleSeconds)));
     const enum MHD_Result queued = MHD_queue_response(c, status, response);
