@@ -125,6 +125,8 @@ void tst_HTTPConnectionLimit::pastTheLimit_data()
     QTest::newRow("4,200 half-sent heads, closed") << 0 << 4200 << "half-sent, closed";
     QTest::newRow("300 at once, 1,024 open files") << 1024 << 300 << "at once";
     QTest::newRow("300 slow, 1,024 open files") << 1024 << 300 << "slow";
+    // More refused than wait for their clients' end at once.
+    QTest::newRow("1,000 at once, 1,024 open files") << 1024 << 1000 << "at once";
 }
 
 void tst_HTTPConnectionLimit::pastTheLimit()
@@ -162,16 +164,18 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     const int closed = counts.value(5).toInt(), reset = counts.value(7).toInt();
     // Nothing is reset; a client is closed unanswered only when its request is not whole in time.
     QCOMPARE(reset, 0);
-    // All connected before any sent: past the limit each is refused at once, and the rest are
-    // answered (or closed once their time is up).
+    // All connected before any sent: past the limit each is refused at once, unread, or waits
+    // in the listening queue until a place is free (as it is once the others are answered),
+    // and the others are answered; a slow one is closed once its time is up.
     const int wanted = HTTPAdmission::MaxConnections + HTTPAdmission::MaxLingering + HTTPAdmission::ReservedFiles;
     const int files = openFiles > 0 ? openFiles
                       : system.rlim_max == RLIM_INFINITY ? wanted
                                                          : int(std::min<rlim_t>(system.rlim_max, rlim_t(wanted)));
     const int limit = HTTPAdmission::limitsFor(files).connections;
-    if (how == u"at once")
-        QCOMPARE(QByteArray::number(answered) + ' ' + QByteArray::number(busy),
-                 QByteArray::number(std::min(clients, limit)) + ' ' + QByteArray::number(std::max(0, clients - limit)));
+    if (how == u"at once") {
+        QCOMPARE(answered + busy, clients);
+        QVERIFY2(answered >= std::min(clients, limit), lines[0].constData());
+    }
     if (how == u"slow")
         QCOMPARE(QByteArray::number(closed) + ' ' + QByteArray::number(busy),
                  QByteArray::number(std::min(clients, limit)) + ' ' + QByteArray::number(std::max(0, clients - limit)));
