@@ -22,7 +22,7 @@ namespace {
 // BUSY <503s> CLOSED <closed unanswered> RESET <reset>", then the owner's "OWNER <status>
 // <seconds>" for a quick command asked once the crowd has gone.
 const char* const kCrowd = R"PY(
-import selectors, socket, sys, time, resource
+import selectors, socket, sys, time, resource, urllib.request
 port, n, how = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 want = n + 256 if hard == resource.RLIM_INFINITY else min(hard, n + 256)
@@ -86,15 +86,9 @@ else:
     counts['CLOSED'] += len(sel.get_map())
 print(' '.join('%s %d' % kv for kv in counts.items()), flush=True)
 start = time.time()
-s = socket.create_connection(('127.0.0.1', port), timeout=30)
-s.sendall(request)
-out = b''
-while True:
-    c = s.recv(65536)
-    if not c:
-        break
-    out += c
-print('OWNER', out.split(b'\r\n')[0].decode(), '%.2f' % (time.time() - start))
+with urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:%d/' % port, data=form), timeout=30) as r:
+    r.read()
+    print('OWNER HTTP/1.1', r.status, r.reason, '%.2f' % (time.time() - start))
 )PY";
 
 } // namespace
