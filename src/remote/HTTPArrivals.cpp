@@ -13,7 +13,6 @@
 #include <microhttpd.h>
 #include <pthread.h>
 #include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -27,7 +26,6 @@ long long arrivalsNowMs()
 
 // How often the heads are looked at for their idle time while there are any.
 constexpr int TickMs = 100;
-constexpr int YieldingNice = 5;
 
 const char* arrivalsText(int status)
 {
@@ -132,9 +130,6 @@ void HTTPArrivals::closed(int fd)
 void HTTPArrivals::run()
 {
     ::pthread_setname_np(::pthread_self(), "http-arrivals");
-    // New connections yield to those already taken: in a crowd, admitted pages go out before
-    // more heads are looked at.
-    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), YieldingNice);
     std::array<epoll_event, 64> events;
     std::vector<Pending> incoming;
     while (!m_stop) {

@@ -16,7 +16,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -225,10 +224,6 @@ void RemoteListener::wakeThread()
 void RemoteListener::run(int listenFd, const sockaddr_storage* bound)
 {
     ::pthread_setname_np(::pthread_self(), "remote-accept");
-    // Handing connections on at once, the thread yields to the server's own threads: in a
-    // crowd, what the server took on goes before more connections are taken.
-    if (m_handOff)
-        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), HandOffNice);
     for (;;) {
         bool room = true;
         if (!m_handOff) {

@@ -70,8 +70,6 @@ public:
     // Connections offered to the server in one pass of the event loop.
     static constexpr int TakenPerPass = 16;
     static constexpr int ListenBacklog = 1024;
-    // The accepting thread's nice value when it hands connections on.
-    static constexpr int HandOffNice = 5;
 
 signals:
     void failed(int code);
