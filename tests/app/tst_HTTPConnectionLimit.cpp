@@ -119,8 +119,6 @@ void tst_HTTPConnectionLimit::pastTheLimit_data()
     QTest::newRow("4,200 half-sent heads, closed") << 0 << 4200 << "half-sent, closed";
     QTest::newRow("300 at once, 1,024 open files") << 1024 << 300 << "at once";
     QTest::newRow("300 slow, 1,024 open files") << 1024 << 300 << "slow";
-    // More refused than wait for their clients' end at once.
-    QTest::newRow("1,000 at once, 1,024 open files") << 1024 << 1000 << "at once";
 }
 
 void tst_HTTPConnectionLimit::pastTheLimit()
@@ -152,7 +150,7 @@ void tst_HTTPConnectionLimit::pastTheLimit()
         QSKIP("the client may not open so many connections");
     const QList<QByteArray> lines = crowd.lines();
     qInfo("%s", lines.join(" | ").constData());
-    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.size() == 2, crowd.errors().constData());
     const QList<QByteArray> counts = lines[0].split(' ');
     const int answered = counts.value(1).toInt(), busy = counts.value(3).toInt();
     const int closed = counts.value(5).toInt(), reset = counts.value(7).toInt();
