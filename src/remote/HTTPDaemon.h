@@ -74,9 +74,8 @@ public:
 
     // What the system holds of a reply at most before the client takes it.
     static constexpr int SendBufferBytes = 64 * 1024;
-    // A page up to this size is made whole at once; a larger one in blocks of PageBlockBytes
-    // as the client takes it, so a crowd of connections holds little beside their pages.
-    static constexpr qint64 SmallPageBytes = 16 * 1024;
+    // A page is written in blocks of this size as the system takes it, so a crowd of
+    // connections holds little beside their pages.
     static constexpr size_t PageBlockBytes = 16 * 1024;
 
     bool start();
