@@ -1,10 +1,14 @@
 // HTTPDaemon: the HTTP command server's connections, on a thread of an HTTP server library
-// (libmicrohttpd: epoll, HTTP/1.1 with its time-outs, limits, "100-continue" and chunked
-// bodies). It reads each request and answers there what runs no command (the form page, the
-// error page, refusals), asks HTTPAdmission before a command runs, and hands each command to
-// the event loop (`post`) while its connection waits; `finish` brings the reply back and the
-// success page goes out from here, made as the client takes it (HTTPPage). A connection
-// carries one request. Ended connections wait for their client's end in an HTTPLingerPool. Connections come from the server's listener (`add`, from its thread).
+// (libmicrohttpd: epoll, HTTP/1.1 with its time-outs, "100-continue" and chunked bodies).
+// Connections come from the server's listener (`add`, from its thread) through HTTPArrivals,
+// which hands the library only those whose head is whole and never more than its limit. It
+// reads each request and answers there what runs no command (the form page, the error page,
+// refusals), asks HTTPAdmission before a command runs, and hands each command to the event
+// loop (`post`) while its connection waits; `finish` brings the reply back. A page is written
+// by the server itself ("HTTP/1.1 200 OK", its Content-Length and nothing more): what the
+// system takes at once from here, the rest by the HTTPLingerPool as the client takes it (HTTPPage),
+// the connection held meanwhile. A connection carries one request. Ended connections wait for
+// their client's end in the HTTPLingerPool.
 //
 //   HTTPDaemon daemon(settings, [](std::shared_ptr<HTTPExchange> x) { queue for the event loop }, lingering);
 //   daemon.start();
@@ -23,9 +27,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
+class HTTPArrivals;
 class HTTPLingerPool;
+class HTTPPage;
 struct MHD_Connection;
 struct MHD_Daemon;
 struct MHD_Response;
@@ -48,6 +54,7 @@ public:
     struct Settings {
         quint16 port = 0;  // the listener's, for the Origin check
         int connections = 0;
+        int requestSeconds = HTTPAdmission::RequestSeconds;
         int idleSeconds = 5;
         int replyIdleSeconds = 10;
         int lingerMs = 5000;
@@ -67,9 +74,8 @@ public:
 
     // What the system holds of a reply at most before the client takes it.
     static constexpr int SendBufferBytes = 64 * 1024;
-    // A page up to this size is made whole at once; a larger one in blocks of PageBlockBytes
-    // as the client takes it, so a crowd of connections holds little beside their pages.
-    static constexpr qint64 SmallPageBytes = 16 * 1024;
+    // A page is written in blocks of this size as the system takes it, so a crowd of
+    // connections holds little beside their pages.
     static constexpr size_t PageBlockBytes = 16 * 1024;
 
     bool start();
@@ -80,7 +86,7 @@ public:
     // The event loop: the exchange's reply is in.
     void finish(const std::shared_ptr<HTTPExchange>& exchange);
     // Connections open now.
-    int connections() const { return m_connections.load(std::memory_order_relaxed); }
+    int connections() const;
 
     struct Exchange;
     struct Callbacks;
@@ -90,10 +96,14 @@ private:
     enum class PageKind : quint8 { Form, Success, Error };
     // The library's calls; each true to go on with the connection, false to drop it.
     bool head(MHD_Connection* c, Exchange& x, const char* method, const char* version);
-    bool body(Exchange& x, QByteArrayView bytes);
+    bool body(MHD_Connection* c, Exchange& x, QByteArrayView bytes);
     bool whole(MHD_Connection* c, Exchange& x);
     bool answerReply(MHD_Connection* c, Exchange& x);
-    bool answerPage(MHD_Connection* c, PageKind kind);
+    bool answerPage(MHD_Connection* c, Exchange& x, PageKind kind);
+    // Writes the page; the rest goes from the pool, the connection held meanwhile.
+    bool sendPage(MHD_Connection* c, Exchange& x, std::shared_ptr<HTTPPage> page);
+    // A refusal decided while the body comes: written at once, the rest of the body dropped.
+    bool refuseNow(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerStatus(MHD_Connection* c, unsigned status, QByteArrayView text);
     bool queue(MHD_Connection* c, unsigned status, MHD_Response* response);
@@ -101,8 +111,8 @@ private:
     bool hold(Exchange& exchange);
     // Hands a command to the event loop; its connection is held already.
     void dispatch(Exchange& exchange);
-    // Gives a held connection back to the library: answered, or dropped.
-    void resume(Exchange& exchange);
+    // Gives a held connection back to the library: to answer, or done.
+    void resume(quint64 id, bool answer);
     bool stopping();
 
     Settings m_settings;
@@ -112,9 +122,13 @@ private:
     std::mutex m_addMutex;  // `add` beside `stop`
     bool m_stopped = false;  // guarded by m_addMutex
     std::mutex m_heldMutex;
-    std::unordered_set<Exchange*> m_held;  // connections held for the event loop; guarded by m_heldMutex
+    std::unordered_map<quint64, Exchange*> m_held;  // connections held, by id; guarded by m_heldMutex
     bool m_stopping = false;               // guarded by m_heldMutex
     std::atomic<int> m_connections{0};
+    std::unique_ptr<HTTPArrivals> m_arrivals;
+    // The pool's way back to this daemon while it lives.
+    struct Link;
+    std::shared_ptr<Link> m_link;
     // The library's thread alone:
     struct State;
     std::unique_ptr<State> m_state;
