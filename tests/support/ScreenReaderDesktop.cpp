@@ -476,7 +476,7 @@ QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& 
         return QStringLiteral("the preferences were not written");
     if (!start())
         return QString::fromUtf8(m_error);
-    if (!m_x.startWindowManager())
+    if (m_manager && !m_x.startWindowManager(*m_manager))
         return QString::fromUtf8(m_x.error());
     // Before the program starts, which asks the registry what is listened for.
     if (!m_reader->listen(QStringList{QStringLiteral("object:state-changed"), QStringLiteral("focus:")} + events))
