@@ -335,7 +335,19 @@ bool X11Focus::nativeEventFilter(const QByteArray& eventType, void* message, qin
     switch (event->response_type & ~0x80) {
     case XCB_FOCUS_IN: {
         const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-        return givenFocus(e) && redirectFromBlocked(e->event);
+        if (!givenFocus(e))
+            return false;
+        if (redirectFromBlocked(e->event))
+            return true;
+        // The desktop's focus went to none (PointerRoot: twm as the pointer leaves the window
+        // it focused last) and the keys follow the pointer into this window: it is given the
+        // keyboard outright, so the toolkit, and a screen reader, know where the keys go.
+        if (e->detail == XCB_NOTIFY_DETAIL_POINTER && windowOf(e->event)) {
+            xcb_connection_t* c = connection();
+            xcb()->setInputFocus(c, XCB_INPUT_FOCUS_PARENT, e->event, XCB_CURRENT_TIME);
+            xcb()->flush(c);
+        }
+        return false;
     }
     case XCB_BUTTON_PRESS:
         pressed(reinterpret_cast<const xcb_button_press_event_t*>(event)->event);
@@ -363,6 +375,7 @@ bool X11Focus::redirectFromBlocked(quint32 window)
     QWidget* modal = blocked ? ModalBlock::blocker(blocked) : nullptr;
     if (!modal)
         return false;
+    qWarning("DBG redirect from %s to %s", qPrintable(blocked->windowTitle()), qPrintable(modal->windowTitle()));
     modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
     modal->raise();
     modal->activateWindow();

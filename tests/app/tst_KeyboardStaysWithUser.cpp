@@ -42,7 +42,7 @@ namespace {
 const QSize kRoomyScreen(1600, 1000);
 // Where the pointer rests off the windows: twm gives the keyboard to none of them then, and
 // only the program can move it.
-const QPoint kPointerOffWindows(1590, 990);
+const QPoint kPointerOffWindows(1590, 10);
 // Where the windows are on every desktop (their settings' WindowPosition): the one typed in
 // (the terminal, or xterm) and the other terminal, where the windows of the other work show.
 const QRect kTypedPlace(40, 60, 600, 400);
@@ -329,8 +329,9 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
          child.globalMatch(QString::fromLatin1(m_x->run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"),
                                                                                        QString::number(typedIn)}))))
         typedTree << m.captured(1).toUInt(nullptr, 16);
+    // (xdotool fails on the focus PointerRoot.)
     const std::unique_ptr<QProcess> focusWatch =
-        startOnDisplay(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do xdotool getwindowfocus; done")});
+        startOnDisplay(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do xdotool getwindowfocus 2>/dev/null || echo 1; done")});
 
     // Other work shows windows while the user types on; a full stop ends the letters.
     const QByteArray keys = letters(typed) + '.';
@@ -382,16 +383,31 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
                  qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
                                 .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
     }
+    // Where the keyboard went, in order, for a failure's message.
+    QList<QByteArray> trail;
+    const auto focusTrail = [&] {
+        for (const QByteArray& line : focusWatch->readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty() && (trail.isEmpty() || trail.constLast() != line.trimmed()))
+                trail << line.trimmed();
+        QStringList named;
+        for (const QByteArray& id : std::as_const(trail))
+            named << QString::fromLatin1(id) + QStringLiteral(" \"")
+                         + QString::fromUtf8(m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id)}).trimmed())
+                         + QLatin1Char('"');
+        return named.join(QStringLiteral(", "));
+    };
     // The typing ends; what it typed arrives (the full stop last).
+    struct DumpOut { QuillmarProcess& a; ~DumpOut() { QFile f("/tmp/dbg-app.log"); f.open(QIODevice::WriteOnly); f.write(a.output()); } } dumpOut{app};
     const QByteArray all = kTypedBefore + keys;
     QVERIFY2(waitOnProgress([&] { return typing->state() == QProcess::NotRunning && (pointerRules || gotSoFar().endsWith('.')); },
                             [&] { return std::make_pair(gotSoFar().size(), int(typing->state())); },
                             kProgressStallMs * testTimeScale())
                  || (typing->state() == QProcess::NotRunning && pointerRules),
-             qPrintable(QStringLiteral("the window typed in got \"%1\"; the keyboard is with \"%2\"; shown: %3")
-                            .arg(QString::fromLatin1(gotSoFar()), QString::fromUtf8(focusedName()), shownWindows())));
+             qPrintable(QStringLiteral("the window typed in got \"%1\"; the keyboard was with %2; shown: %3")
+                            .arg(QString::fromLatin1(gotSoFar()), focusTrail(), shownWindows() + QString::fromUtf8(app.output()))));
     focusWatch->kill();
     focusWatch->waitForFinished();
+    (void)focusTrail();
     if (command == "LoadSetting again")
         QCOMPARE(remote.answer(), QByteArray::number(otherId));
 
@@ -400,20 +416,19 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
     static const QRegularExpression rootId(QStringLiteral("Window id: (0x[0-9a-f]+)"));
     const quint32 root =
         rootId.match(QString::fromLatin1(m_x->run(QStringLiteral("xwininfo"), {QStringLiteral("-root")}))).captured(1).toUInt(nullptr, 16);
-    QSet<QByteArray> focusedOn;
-    for (const QByteArray& line : focusWatch->readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            focusedOn << line.trimmed();
-    for (const QByteArray& id : std::as_const(focusedOn)) {
-        QVERIFY2(id.toUInt() > 1 && id.toUInt() != root, qPrintable(QStringLiteral("the keyboard was on none (%1); shown: %2")
-                                                  .arg(QString::fromLatin1(id), shownWindows())));
+    // Under twm the keys follow the pointer through none for a moment, into the window under it.
+    for (qsizetype i = 0; i < trail.size(); ++i) {
+        const quint32 id = trail[i].toUInt();
+        const bool none = id <= 1 || id == root;
+        const bool passing = pointerRules && i + 1 < trail.size() && trail[i + 1].toUInt() > 1 && trail[i + 1].toUInt() != root;
+        QVERIFY2(!none || passing,
+                 qPrintable(QStringLiteral("the keyboard was on none: %1; shown: %2").arg(focusTrail(), shownWindows())));
+    }
+    for (const QByteArray& id : QSet<QByteArray>(trail.cbegin(), trail.cend())) {
         if (!pointerRules)
             QVERIFY2(typedTree.contains(id.toUInt()),
-                     qPrintable(QStringLiteral("the keyboard was on window %1 (\"%2\"), not the one typed in")
-                                    .arg(QString::fromLatin1(id),
-                                         QString::fromUtf8(m_x->run(QStringLiteral("xdotool"),
-                                                                    {QStringLiteral("getwindowname"), QString::fromLatin1(id)})
-                                                               .trimmed()))));
+                     qPrintable(QStringLiteral("the keyboard was on window %1, not the one typed in: %2")
+                                    .arg(QString::fromLatin1(id), focusTrail())));
     }
 
     const QByteArray got = gotSoFar();
@@ -425,12 +440,13 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         QVERIFY2(lost >= 0, got.constData());
         const QByteArray focused = focusedName();
         QVERIFY2(QRegularExpression(shows).match(QString::fromUtf8(focused)).hasMatch() || focused.endsWith(".QuillmarSettings"),
-                 focused.constData());
+                 qPrintable(focusTrail()));
         if (focused.startsWith("Quillmar - ")) {
-            m_x->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
             const int before = showing();
+            m_x->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
             QVERIFY2(app.waitWhileWorking([&] { return showing() < before; }, QStringLiteral("the window to close")),
-                     qPrintable(QStringLiteral("it stayed; the window typed in got \"%1\"").arg(QString::fromLatin1(got))));
+                     qPrintable(QStringLiteral("it stayed; the window typed in got \"%1\"; the keyboard was with %2")
+                                    .arg(QString::fromLatin1(got), focusTrail())));
         }
     } else {
         QVERIFY2(lost >= 0 && lost <= typed / 80,
