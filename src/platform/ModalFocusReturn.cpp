@@ -44,7 +44,7 @@ bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
     m_closingActive = nullptr;
     const QPointer<QWidget> opener = m_openers.take(window);
     if (hadKeyboard && opener && opener->isVisible() && QApplication::activeWindow() != opener)
-        { qWarning("DBG ModalFocusReturn activates %s after %s", qPrintable(opener->windowTitle()), qPrintable(window->windowTitle())); opener->activateWindow(); }
+        opener->activateWindow();
     return false;
 }
 

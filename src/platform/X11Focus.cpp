@@ -375,7 +375,6 @@ bool X11Focus::redirectFromBlocked(quint32 window)
     QWidget* modal = blocked ? ModalBlock::blocker(blocked) : nullptr;
     if (!modal)
         return false;
-    qWarning("DBG redirect from %s to %s", qPrintable(blocked->windowTitle()), qPrintable(modal->windowTitle()));
     modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
     modal->raise();
     modal->activateWindow();

@@ -209,7 +209,6 @@ void InputAnswers::windowShown(QWidget* window)
     if (native)
         native->setProperty(kShowWithoutActivating, false);
     window->raise();
-    qWarning("DBG windowShown %s", qPrintable(window->windowTitle()));
     // Not mapped yet: the platform activates it once it is, at the time of the last event
     // the program saw (the input's, or later); a request that came from outside (a later
     // copy) at the desktop's time of it.
@@ -230,13 +229,11 @@ void InputAnswers::shownByOtherWork(QWidget* window)
     QWidget* active = QApplication::activeWindow();
     if (window->isModal() && active && ModalBlock::blocks(window, active)) {
         native->setProperty(kShowWithoutActivating, false);
-        qWarning("DBG exception %s over active %s", qPrintable(window->windowTitle()), qPrintable(active->windowTitle()));
         return;
     }
     // Mapped with a user time of 0: the desktop's sign of a window that must not take the
     // keyboard. The X11 platform would still activate a modal window at its map.
     native->setProperty(kShowWithoutActivating, true);
-    qWarning("DBG other work shows %s at %d,%d %dx%d", qPrintable(window->windowTitle()), window->x(), window->y(), window->width(), window->height());
     X11Focus::mapWithoutActivation(window);
 }
 

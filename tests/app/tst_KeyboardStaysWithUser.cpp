@@ -397,14 +397,13 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         return named.join(QStringLiteral(", "));
     };
     // The typing ends; what it typed arrives (the full stop last).
-    struct DumpOut { QuillmarProcess& a; ~DumpOut() { QFile f("/tmp/dbg-app.log"); f.open(QIODevice::WriteOnly); f.write(a.output()); } } dumpOut{app};
     const QByteArray all = kTypedBefore + keys;
     QVERIFY2(waitOnProgress([&] { return typing->state() == QProcess::NotRunning && (pointerRules || gotSoFar().endsWith('.')); },
                             [&] { return std::make_pair(gotSoFar().size(), int(typing->state())); },
                             kProgressStallMs * testTimeScale())
                  || (typing->state() == QProcess::NotRunning && pointerRules),
              qPrintable(QStringLiteral("the window typed in got \"%1\"; the keyboard was with %2; shown: %3")
-                            .arg(QString::fromLatin1(gotSoFar()), focusTrail(), shownWindows() + QString::fromUtf8(app.output()))));
+                            .arg(QString::fromLatin1(gotSoFar()), focusTrail(), shownWindows())));
     focusWatch->kill();
     focusWatch->waitForFinished();
     (void)focusTrail();

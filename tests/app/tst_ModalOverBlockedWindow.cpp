@@ -7,7 +7,8 @@
 // (a click on its button closes it), no focus the reader heard since lies in the terminal,
 // and once it is answered the keyboard is with the terminal reached. A terminal that nothing
 // blocks, asked for by a script or by a later copy opening its file, comes with the keyboard
-// itself, and so does the window of a new file a later copy opens.
+// itself, and so does the window of a new file a later copy opens; a later copy that the
+// desktop started before the user's last choice of a window does not take the keyboard.
 #include "RemoteCommand.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
@@ -59,6 +60,13 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal_data()
         row("no warning: a script's SetFrontmostWindow", "script", "");
         row("no warning: a later copy opening a new file", "new file", "");
     }
+    // A later copy the desktop started before the user last chose a window (its startup
+    // notification's time older): the server refuses the keyboard to its request, where no
+    // window manager stands between (openbox takes no time from a pager's request).
+    for (const char* desktop : {"twm", "none"})
+        QTest::newRow(qPrintable(QStringLiteral("%1: no warning: a later copy started before the user's last choice")
+                                     .arg(QLatin1String(desktop))))
+            << desktop << "stale later copy" << "";
 }
 
 void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
@@ -141,6 +149,9 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
                                           QStringLiteral("click"), QStringLiteral("1")});
     } else if (way == u"later copy") {
         QVERIFY(desktop.handOver({otherFile}));
+    } else if (way == u"stale later copy") {
+        // Its time the server's first millisecond: before any change of focus.
+        QVERIFY(desktop.handOver({otherFile}, QStringLiteral("launcher-1-test_TIME1")));
     } else if (way == u"new file") {
         TestFiles::writeBytes(newFile, "BaudRate = 9600\n");
         QVERIFY(desktop.handOver({newFile}));
@@ -153,6 +164,16 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
         RemoteCommand front;
         QVERIFY(front.start(QStringLiteral("packet"), QStringLiteral("SetFrontmostWindow"), id, {"True"}, ports));
         (void)front.answer();
+    }
+
+    if (way == u"stale later copy") {
+        // A key typed after the copy's request reaches the terminal typed in.
+        (void)desktop.peer().take();
+        desktop.type(QStringLiteral("x"));
+        QVERIFY2(desktop.peer().waitForBytes(1) && desktop.peer().received() == "x", desktop.peer().received().constData());
+        QCOMPARE(x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed(),
+                 kTyped.toUtf8());
+        return;
     }
 
     // The window reached has the keyboard (the warning over the terminal), and the reader
@@ -191,9 +212,12 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
         QVERIFY(desktop.click(warning, QStringLiteral("OK")));
     QVERIFY2(QTest::qWaitFor([&] { return !reader.states(warning).contains(Atspi::StateShowing); }, 30000),
              qPrintable(QStringLiteral("the keyboard is with \"%1\"").arg(QString::fromUtf8(focusedWindow()))));
-    QVERIFY2(desktop.program().waitWhileWorking([&] { return focusedWindow() == kBlocked.toUtf8(); },
-                                                QStringLiteral("the keyboard back in ") + kBlocked),
-             focusedWindow().constData());
+    // (Under twm the pointer that clicked and went back to rest off the windows takes the
+    // keyboard with it.)
+    if (wm != u"twm" || closeBy == u"Return")
+        QVERIFY2(desktop.program().waitWhileWorking([&] { return focusedWindow() == kBlocked.toUtf8(); },
+                                                    QStringLiteral("the keyboard back in ") + kBlocked),
+                 focusedWindow().constData());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ModalOverBlockedWindow)

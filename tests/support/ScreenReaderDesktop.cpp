@@ -100,10 +100,12 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     return true;
 }
 
-bool ScreenReaderDesktop::handOver(const QStringList& arguments)
+bool ScreenReaderDesktop::handOver(const QStringList& arguments, const QString& startupId)
 {
     QuillmarProcess later;
     later.runOnDesktop(m_x.display(), m_session.address());
+    if (!startupId.isEmpty())
+        later.setEnv(QStringLiteral("DESKTOP_STARTUP_ID"), startupId);
     if (later.start(arguments) && later.waitForExit())
         return true;
     qWarning("the later copy: %s", later.output().constData());

@@ -51,8 +51,9 @@ public:
     QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {},
                          const QVariantHash& prefs = {});
     // A later copy of the program started on this desktop with `arguments` (files it hands
-    // to the running one); true once it has ended.
-    bool handOver(const QStringList& arguments);
+    // to the running one), with the desktop's startup notification `startupId` when given;
+    // true once it has ended.
+    bool handOver(const QStringList& arguments, const QString& startupId = {});
     // The program ended as a user's desktop ends it.
     void stopProgram();
 
