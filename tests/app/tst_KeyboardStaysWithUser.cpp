@@ -402,7 +402,9 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
                             [&] { return std::make_pair(gotSoFar().size(), int(typing->state())); },
                             kProgressStallMs * testTimeScale())
                  || (typing->state() == QProcess::NotRunning && pointerRules),
-             qPrintable(QStringLiteral("the window typed in got \"%1\"; the keyboard was with %2; shown: %3")
+             qPrintable(QStringLiteral("%1 of %2 letters lost: the window typed in got \"%3\"; the keyboard was with %4; shown: %5")
+                            .arg(all.size() - gotSoFar().size())
+                            .arg(all.size())
                             .arg(QString::fromLatin1(gotSoFar()), focusTrail(), shownWindows())));
     focusWatch->kill();
     focusWatch->waitForFinished();
