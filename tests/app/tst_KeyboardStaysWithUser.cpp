@@ -280,7 +280,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
     quint32 typedWindow = 0;
     QVERIFY2(app.waitWhileWorking([&] { return (typedWindow = m_x->windowNamed(kTypedInFile)) && m_x->windowNamed(kOtherFile); },
                                   QStringLiteral("the terminals' windows")),
-             app.output().constData());
+             (app.output() + "\nshown: " + shownWindows().toUtf8() + "\nthe display's helpers said: " + m_x->error()).constData());
 
     // The other terminal's window ID, asked as a script asks it.
     RemoteCommand ask;

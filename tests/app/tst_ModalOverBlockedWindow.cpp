@@ -6,16 +6,19 @@
 // way there is. The warning then has the keyboard (Return closes it), lies over the terminal
 // (a click on its button closes it), no focus the reader heard since lies in the terminal,
 // and once it is answered the keyboard is with the terminal reached. A terminal that nothing
-// blocks, asked for by a script or by a later copy opening its file, comes with the keyboard
-// itself, and so does the window of a new file a later copy opens; a later copy that the
-// desktop started before the user's last choice of a window does not take the keyboard.
+// blocks, asked for by a script or by a later copy opening its file while the user is in
+// another program, comes with the keyboard itself, and so does the window of a new file a
+// later copy opens; a later copy that the desktop started before the user's last choice of a
+// window does not take the keyboard.
 #include "RemoteCommand.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
 #include "TestFiles.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +132,19 @@ void tst_ModalOverBlockedWindow::reachingTheBlockedWindowBringsItsModal()
                                   .toUInt();
     QVERIFY(blockedId && (warningId || !blocking));
     const QString newFile = dir.filePath(kNewFile);
+    // With no warning up the user has gone on to another program (xev) since: its focus is
+    // newer than any event the program saw.
+    QProcess otherProgram;
+    if (!blocking && way != u"stale later copy") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.display());
+        otherProgram.setProcessEnvironment(env);
+        otherProgram.start(QStringLiteral("xev"), {QStringLiteral("-event"), QStringLiteral("keyboard")});
+        quint32 xev = 0;
+        QVERIFY(waitOnChild(otherProgram.processId(), QStringLiteral("xev's window"),
+                            [&] { return (xev = x.windowNamed(QStringLiteral("Event Tester"))) != 0; }));
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(xev)});
+    }
     if (way == u"menu") {
         QVERIFY(desktop.chooseByKeys(QStringLiteral("alt+w"), {kBlocked}));
     } else if (way == u"cycle") {
