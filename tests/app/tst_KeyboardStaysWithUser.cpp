@@ -364,9 +364,13 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         otherPeer->closeConnection();
     } else if (command == "refused five") {
         shown = kRefusedFiles;
+        // One after the other: the packet socket takes one client at a time.
         for (const QString& file : refused) {
             loads.push_back(std::make_unique<RemoteCommand>());
             QVERIFY(loads.back()->start(QStringLiteral("packet"), QStringLiteral("LoadSetting"), 0, {file.toUtf8()}, m_ports));
+            bool isWindow = false;
+            const QByteArray id = loads.back()->answer();
+            QVERIFY2((void(id.toInt(&isWindow)), isWindow), id.constData());
             QTest::qWait(kRefusedApartMs);
         }
     } else {
@@ -377,11 +381,17 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         const QByteArray ids = m_x->run(QStringLiteral("xdotool"), search).trimmed();
         return ids.isEmpty() ? 0 : ids.count('\n') + 1;
     };
+    const auto loadsAnswered = [&] {
+        QStringList answers;
+        for (const auto& load : loads)
+            answers << (load->finished() ? QString::fromUtf8(load->answer()) : QStringLiteral("(waiting)"));
+        return answers.join(QStringLiteral(", "));
+    };
     if (!shows.isEmpty()) {
         QVERIFY2(app.waitWhileWorking([&] { return showing() >= shown; },
                                       QStringLiteral("the windows other work shows")),
-                 qPrintable(QStringLiteral("no window %1 showed, but %2; the program said: %3")
-                                .arg(shows, shownWindows(), QString::fromUtf8(app.output()))));
+                 qPrintable(QStringLiteral("no window %1 showed, but %2; the loads answered %3; the program said: %4")
+                                .arg(shows, shownWindows(), loadsAnswered(), QString::fromUtf8(app.output()))));
     }
     // Where the keyboard went, in order, for a failure's message.
     QList<QByteArray> trail;
