@@ -26,7 +26,6 @@
 #include "TestRegistry.h"
 #include "XvfbDisplay.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
