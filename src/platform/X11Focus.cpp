@@ -341,20 +341,37 @@ bool X11Focus::nativeEventFilter(const QByteArray& eventType, void* message, qin
             return true;
         // The desktop's focus went to none (PointerRoot: twm as the pointer leaves the window
         // it focused last) and the keys follow the pointer into this window: it is given the
-        // keyboard outright, so the toolkit, and a screen reader, know where the keys go.
-        if (e->detail == XCB_NOTIFY_DETAIL_POINTER && windowOf(e->event)) {
+        // keyboard outright, so the toolkit, and a screen reader, know where the keys go. At
+        // the time of the last event seen, so that an activation the program asked for since
+        // (a window opened by a click) is not refused for it.
+        if (e->detail == XCB_NOTIFY_DETAIL_POINTER && windowOf(e->event) && m_lastTime) {
             xcb_connection_t* c = connection();
-            xcb()->setInputFocus(c, XCB_INPUT_FOCUS_PARENT, e->event, XCB_CURRENT_TIME);
+            xcb()->setInputFocus(c, XCB_INPUT_FOCUS_PARENT, e->event, m_lastTime);
             xcb()->flush(c);
         }
         return false;
     }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        m_lastTime = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+        return false;
+    case XCB_PROPERTY_NOTIFY:
+        m_lastTime = reinterpret_cast<const xcb_property_notify_event_t*>(event)->time;
+        return false;
     case XCB_BUTTON_PRESS:
+        m_lastTime = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
         pressed(reinterpret_cast<const xcb_button_press_event_t*>(event)->event);
         return false;
     case XCB_GE_GENERIC: {
         const auto* e = reinterpret_cast<const XInputDeviceEvent*>(event);
-        if (m_inputOpcode && e->extension == m_inputOpcode && e->eventType == kXInputButtonPress)
+        if (!m_inputOpcode || e->extension != m_inputOpcode)
+            return false;
+        m_lastTime = e->time;
+        if (e->eventType == kXInputButtonPress)
             pressed(e->event);
         return false;
     }
