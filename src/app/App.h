@@ -223,6 +223,9 @@ public:
     static constexpr int IPCConnectWaitMs = 3000;  // 180 ticks
     void IPCSocket_Listen();
     bool isFirstInstance() const;
+    // The X server's time at which the desktop started this copy (its startup notification),
+    // 0 when it told none: a later copy hands it over with its files.
+    void setLaunchTime(quint32 time) { m_launchTime = time; }
     // A later copy whose first copy did not answer: it opens what it handed over itself.
     void IPCReplyMissing();
     // SIGTERM, SIGHUP, SIGINT: quits at once without a question, every dialog ended, and
@@ -249,6 +252,7 @@ private:
     static QList<QWidget*> choosersQuitWaitsFor(const QList<QWidget*>& held);
     QStringList m_handedOver;       // documents a later copy wrote to the first copy
     bool m_handedOverFront = false; // it sent "?front?"
+    quint32 m_launchTime = 0;
     bool m_terminating = false;
     Seams m_seams;
     std::unique_ptr<QMenuBar> m_menuBar;

@@ -4,6 +4,7 @@
 #include "platform/RuntimeException.h"
 #include "platform/SteadyHeap.h"
 #include "platform/TerminationSignals.h"
+#include "platform/X11Focus.h"
 
 #include <QObject>
 #include <QTimer>
@@ -11,7 +12,10 @@
 int runApplication(int argc, char** argv)
 {
     useSteadyHeap();
+    // The desktop's startup notification: the X11 platform takes it from the environment.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     App app(argc, argv);
+    app.setLaunchTime(X11Focus::startupTime(startupId));
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &App::TerminationRequested);

@@ -12,6 +12,7 @@
 #include "automation/ScriptNotifier.h"
 #include "connection/PortLookup.h"
 #include "dialogs/TerminalSubDialogs.h"
+#include "platform/X11Focus.h"
 #include "system/IPC_Socket.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/control/TerminalWindowFactory.h"
@@ -98,6 +99,13 @@ void App::LoadItem(const QString& file)
     if (file.isEmpty())
         return;
     if (isLaterInstance()) {
+        if (m_handedOver.isEmpty()) {
+            // The time the user asked for the file, for its window: the desktop's launch
+            // time of this copy, else the server's time now.
+            const quint32 asked = m_launchTime ? m_launchTime : X11Focus::serverTime();
+            if (asked)
+                mIPCSocketSubclass->Write(QStringLiteral("?time? %1").arg(asked));
+        }
         m_handedOver << QFileInfo(file).absoluteFilePath();
         mIPCSocketSubclass->Write(QFileInfo(file).absoluteFilePath());
         qCInfo(lcApp) << "handed over" << file;
@@ -125,7 +133,7 @@ TerminalControl* App::ReadFolderItem(const QString& file, bool refresh)
             // shows and flashes, and the keyboard stays where the user is typing.
             const bool asked = m_inputAnswers->answering();
             if (asked)
-                Globals::BringToFront(t->widget());
+                Globals::BringToFront(t->widget(), m_inputAnswers->requestTime());
             else
                 t->widget()->show();
             Globals::FlashWindowExWFS(t->widget(), 3);

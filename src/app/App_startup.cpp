@@ -35,9 +35,10 @@ void App::Event_Open()
     mIPC_SocketTimer->setInterval(1);
     connect(mIPC_SocketTimer, &QTimer::timeout, this, &App::IPCSocket_Listen);
     connect(mIPCSocketSubclass, &IPC_Socket::peerClosed, mIPC_SocketTimer, qOverload<>(&QTimer::start));
-    // A file the user opened with a later copy: its window takes the keyboard.
-    connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, [this](const QString& file) {
-        const InputAnswers::Delivery handedOver(m_inputAnswers, InputAnswers::UsersRequest{});
+    // A file the user opened with a later copy: its window takes the keyboard, at the time
+    // of the user's request.
+    connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, [this](const QString& file, quint32 requestTime) {
+        const InputAnswers::Delivery handedOver(m_inputAnswers, InputAnswers::UsersRequest{requestTime});
         Event_OpenDocument(file);
     });
     connect(mIPCSocketSubclass, &IPC_Socket::quitRequested, this, [] { QCoreApplication::quit(); });

@@ -24,19 +24,23 @@ bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
     if (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Sheet && kind != Qt::Tool)
         return false;
     if (type == QEvent::Show) {
-        QWidget* opener = QApplication::activeWindow();
-        if ((!opener || opener == window) && window->parentWidget())
-            opener = window->parentWidget()->window();
+        // A modal window is about the window it was opened over, however the user came to it
+        // (other work may show it while the user types elsewhere).
+        QWidget* over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        QWidget* opener = window->isModal() && over ? over : QApplication::activeWindow();
+        if ((!opener || opener == window) && over)
+            opener = over;
         if (opener && opener != window) {
             m_openers.insert(window, opener);
             connect(window, &QObject::destroyed, this, &ModalFocusReturn::forget, Qt::UniqueConnection);
         }
         return false;
     }
-    // A modal window always had the keyboard; a modeless one gives it back only if it had it:
-    // one hidden while another program has the keyboard leaves it there.
+    // A window gives the keyboard back only if it had it: one hidden while another window or
+    // program has the keyboard (a modal window other work showed that the user never came
+    // to) leaves it there.
     QWidget* active = QApplication::activeWindow();
-    const bool hadKeyboard = window->isModal() || active == window || (!active && m_closingActive == window);
+    const bool hadKeyboard = active == window || (!active && m_closingActive == window);
     m_closingActive = nullptr;
     const QPointer<QWidget> opener = m_openers.take(window);
     if (hadKeyboard && opener && opener->isVisible() && QApplication::activeWindow() != opener)

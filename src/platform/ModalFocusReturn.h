@@ -1,5 +1,5 @@
-// ModalFocusReturn: when a modal window closes, or another window that has the keyboard, the
-// window that was active when it opened (else the one it was opened over) takes the keyboard
+// ModalFocusReturn: when a window that has the keyboard closes, the window it was opened over
+// (a modal window's), else the window that was active when it opened, takes the keyboard
 // again. Window managers that focus only on pointer moves otherwise leave the keyboard nowhere
 // until the mouse moves. Installed once on the application:
 //

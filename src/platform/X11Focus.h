@@ -1,58 +1,57 @@
-// X11Focus: the keyboard focus on X11 where Qt's own handling takes it from the user.
-// Installed once on the application; nothing on other platforms.
-// - A modal window shown by other work (keepFromMapping): Qt's X11 platform gives it the
-//   keyboard as it is mapped, whoever showed it. That activation is undone before the
-//   toolkit sees it: the focus goes back to the window that had it then, in this program or
-//   another one, and keys that reached the modal window meanwhile go on to that window
-//   through the platform, so they meet its shortcuts as typed keys do (another program's
-//   window is sent them, as a program that takes sent keys takes them). Only that first activation is undone: not when
-//   the window had the keyboard already as it was mapped (a window switcher, a focus
-//   following the pointer), nor when the pointer is on it then (focus follows the pointer,
-//   or a click), nor when it blocks the window that had the keyboard (which could not take
-//   keys back), nor any activation after it or after a click in it.
-// - A window that a modal window blocks (ModalBlock) and that the desktop gives the keyboard
-//   (a window switcher, focus following the pointer, an activation asked for) or that is
-//   clicked: the modal window comes to the front with the keyboard instead, before the
-//   toolkit activates the blocked one, so a screen reader is told of the modal window alone.
-//   Qt relays the focus itself only to an application-modal window, and raises nothing.
+// X11Focus: the keyboard on X11 where the desktop's rules (EWMH) and Qt's X11 platform leave
+// it to the program. Installed once on the application; nothing on other platforms.
+// - mapWithoutActivation(modal): Qt's X11 platform asks for a modal window's activation as it
+//   maps it, whoever showed it (its time the last event the program saw, which a window
+//   manager takes for the user's). A modal window that other work shows is mapped without
+//   that request, and modal from right after its map (to the window manager too).
+// - activate(window, time): the user asked for the window outside the program's own input (a
+//   later copy, a script's SetFrontmostWindow, the Window menu): it comes forward with the
+//   keyboard, asked of the window manager as a pager asks (the user's direct request) where
+//   it offers that, else by setting the focus at `time` (0: the server's time now, so the
+//   server takes it over any earlier focus change). A window not on screen yet is activated
+//   once it is.
+// - The filter: a window that a modal window blocks and that the desktop gives the keyboard
+//   (a window switcher, the pointer under a focus-follows-pointer manager, a click; no window
+//   manager and twm know nothing of modal windows) has the modal window come forward with
+//   the keyboard instead, before the toolkit activates the blocked one, so a screen reader is
+//   told of the modal window alone. Qt relays the focus itself only to an application-modal
+//   window, and raises nothing.
 //
-//   X11Focus::install(app);                     // App's constructor
-//   X11Focus::keepFromMapping(shownByOtherWork);  // before the window is mapped
-//   X11Focus::chosen(modal);                    // the user's choice: nothing to undo
+//   X11Focus::install(app);                          // App's constructor
+//   X11Focus::mapWithoutActivation(shownByOtherWork);  // in its Show event, before the map
+//   X11Focus::activate(window->windowHandle(), 0);
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
-#include <QWindow>
+
+class QWidget;
+class QWindow;
 
 class X11Focus final : public QObject, public QAbstractNativeEventFilter {
 public:
     // Installs the filter on the application on X11; null elsewhere.
     static X11Focus* install(QObject* parent);
-    // The platform's activation of `window` as it is mapped leaves the keyboard where it is.
-    static void keepFromMapping(QWindow* window);
-    // `window` is given the keyboard at the user's request: its activation stays.
-    static void chosen(QWindow* window);
+    // `modal`, a modal window being shown (its Show event), is mapped without the platform's
+    // activation. Nothing for other windows, or off X11.
+    static void mapWithoutActivation(QWidget* modal);
+    // Brings the window forward with the keyboard at the user's request made at `time` (the X
+    // server's; 0: now). False off X11: the caller activates it through the toolkit.
+    static bool activate(QWindow* window, quint32 time);
+    // The X server's time now (a round trip); 0 off X11.
+    static quint32 serverTime();
+    // The time of the desktop's startup notification in `startupId` ("..._TIME<n>"); 0 when
+    // it names none.
+    static quint32 startupTime(const QByteArray& startupId);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    struct Kept {
-        enum Stage { Shown, Mapped, HandingBack };
-        Stage stage = Shown;
-        quint32 before = 0;  // the focus as it was mapped
-        quint8 revertTo = 0;
-    };
     explicit X11Focus(QObject* parent);
     ~X11Focus() override;
-    void mapped(quint32 window);
-    bool focusIn(quint32 window);
     void pressed(quint32 window);
     bool redirectFromBlocked(quint32 window);
 
-    QHash<quint32, Kept> m_kept;
-    quint32 m_markAtom = 0;
     quint8 m_inputOpcode = 0;  // XInput's, which brings the mouse's buttons
+    quint32 m_lastTime = 0;    // of the last event with a time the program saw
 };

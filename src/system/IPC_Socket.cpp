@@ -16,6 +16,7 @@ namespace {
 
 const QByteArray kFront = QByteArrayLiteral("?front?");
 const QByteArray kQuit = QByteArrayLiteral("?quit?");
+const QByteArray kTime = QByteArrayLiteral("?time? ");
 
 int errorCode(QLocalSocket::LocalSocketError e)
 {
@@ -208,19 +209,26 @@ void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
         send(socket, kQuit);
         return;
     }
+    if (message.startsWith(kTime)) {
+        // The desktop's time of the later copy's request, for the documents that follow.
+        m_requestTimes.insert(socket, message.mid(kTime.size()).toUInt());
+        send(socket, kQuit);
+        return;
+    }
     // Anything else names a document. Only an existing file is opened; the sender is told to
     // quit in every case, as it would be after a file that could not be opened.
     const QString path = QFile::decodeName(message);
     const QFileInfo info(path);
     const QPointer<QLocalSocket> alive(socket);
     if (!message.isEmpty() && !message.contains('\0') && info.isAbsolute() && info.isFile())
-        emit documentReceived(info.absoluteFilePath());
+        emit documentReceived(info.absoluteFilePath(), m_requestTimes.value(socket));
     if (alive && socket->state() == QLocalSocket::ConnectedState)
         send(socket, kQuit);
 }
 
 void IPC_Socket::connectionClosed(QLocalSocket* socket)
 {
+    m_requestTimes.remove(socket);
     if (socket != m_client) {
         if (m_inUse.contains(socket))
             m_closedInUse.insert(socket);  // deleted once readMessages has returned

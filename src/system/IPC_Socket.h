@@ -1,7 +1,8 @@
 // IPC_Socket: the single-instance channel. The first copy of the program listens on a local
 // socket in the user's runtime folder (user access only); a later copy connects, sends the
 // path of each settings file it was given or "?front?", and quits when the first has
-// answered "?quit?" to every message. Messages are text, one per line, so that two paths never run together.
+// answered "?quit?" to every message. Before its paths it may send "?time? <n>", the X
+// server's time at which the user asked for them (the desktop's, for the windows they open). Messages are text, one per line, so that two paths never run together.
 // Both ends talk only to a peer of the same user (the kernel's peer credentials). A later
 // copy waits a bounded time for the answer: when none comes, or the first copy goes away
 // first, replyMissing() tells it to carry on by itself.
@@ -10,6 +11,7 @@
 //   later:  if (sock.Connect(3000)) sock.Write(path);   quitRequested() ends the copy
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -48,9 +50,9 @@ public:
     static bool peerIsSameUser(qintptr socketDescriptor);
 
 signals:
-    // A later instance handed over the path of an existing file; the reply follows once
-    // the slot returns.
-    void documentReceived(const QString& path);
+    // A later instance handed over the path of an existing file, with the time of the
+    // user's request it sent (0: none); the reply follows once the slot returns.
+    void documentReceived(const QString& path, quint32 requestTime);
     void quitRequested();
     // The peer closed the connection while this copy was not quitting (error 102).
     void peerClosed();
@@ -73,6 +75,7 @@ private:
     int m_repliesDue = 0;  // later copy: messages sent and not yet answered
     QSet<QLocalSocket*> m_inUse;        // sockets whose messages are being handled
     QSet<QLocalSocket*> m_closedInUse;  // of those, the ones whose peer has left
+    QHash<QLocalSocket*, quint32> m_requestTimes;  // "?time?" of each later copy
     bool mQuitter = false;
     int m_lastError = 0;
 };

@@ -49,7 +49,7 @@ bool TopMostWindowsExist()
     return windows && !windows->terminalsKeptOnTop().isEmpty();
 }
 
-void BringToFront(QWidget* window)
+void BringToFront(QWidget* window, quint32 time)
 {
     if (!window)
         throw std::invalid_argument("BringToFront: no window");
@@ -63,9 +63,12 @@ void BringToFront(QWidget* window)
         window = modal;
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
-        X11Focus::chosen(window->windowHandle());
     }
-    window->activateWindow();
+    // Asked of the desktop as the user's request, at its time: the toolkit's own request
+    // carries the time of the last event it saw, which may be older than the user's last
+    // change of focus.
+    if (!X11Focus::activate(window->windowHandle(), time))
+        window->activateWindow();
 }
 
 void BringToFront(qint64 nativeHandle)

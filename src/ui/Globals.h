@@ -24,7 +24,9 @@ QList<QWidget*> Windows();
 
 void TopMost(QWidget* window, bool on);  // nil: nothing
 bool TopMostWindowsExist();
-void BringToFront(QWidget* window);
+// Shown, raised and given the keyboard (the modal window that blocks it, if any) at the
+// user's request, made at `time` (the X server's; 0: now).
+void BringToFront(QWidget* window, quint32 time = 0);
 void BringToFront(qint64 nativeHandle);  // a handle no open window has: nothing
 void FlashWindowExWFS(QWidget* window, int count);
 void Reveal(const QString& path);  // empty or missing: nothing

@@ -1,5 +1,6 @@
 #include "ui/InputAnswers.h"
 
+#include "platform/ModalBlock.h"
 #include "platform/X11Focus.h"
 #include "ui/OrdinaryWindow.h"
 
@@ -78,14 +79,14 @@ InputAnswers::Delivery::Delivery(InputAnswers* answers, const QObject* receiver,
     answers->m_inputs.append(input);
 }
 
-InputAnswers::Delivery::Delivery(InputAnswers* answers, UsersRequest)
+InputAnswers::Delivery::Delivery(InputAnswers* answers, UsersRequest request)
 {
     if (!answers)
         return;
     m_answers = answers;
     const int level = loopLevel();
     answers->m_levels.append(level);
-    answers->m_inputs.append(Input{level, false, answers->m_levels.size() - 1});
+    answers->m_inputs.append(Input{level, false, answers->m_levels.size() - 1, request.time});
 }
 
 InputAnswers::Delivery::~Delivery()
@@ -104,7 +105,7 @@ InputAnswers::Delivery::~Delivery()
     // after that loop, in the delivery that started it, answers it too.
     for (qsizetype outer = depth - 1; outer >= 0; --outer) {
         if (a.m_levels.at(outer) < level) {
-            a.m_resumed = Resumed{outer, Input{a.m_levels.at(outer), input.key, outer}};
+            a.m_resumed = Resumed{outer, Input{a.m_levels.at(outer), input.key, outer, input.time}};
             break;
         }
     }
@@ -125,6 +126,12 @@ const InputAnswers::Input* InputAnswers::innermost() const
 bool InputAnswers::answering() const
 {
     return innermost() != nullptr;
+}
+
+quint32 InputAnswers::requestTime() const
+{
+    const Input* input = innermost();
+    return input ? input->time : 0;
 }
 
 bool InputAnswers::answeringKey() const
@@ -198,11 +205,16 @@ void InputAnswers::windowShown(QWidget* window)
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window && !window->isModal() && !modal->isAncestorOf(window))
         return;
-    if (QWindow* native = window->windowHandle())
+    QWindow* native = window->windowHandle();
+    if (native)
         native->setProperty(kShowWithoutActivating, false);
-    // Not mapped yet: the platform activates it once it is.
     window->raise();
-    window->activateWindow();
+    // Not mapped yet: the platform activates it once it is, at the time of the last event
+    // the program saw (the input's, or later); a request that came from outside (a later
+    // copy) at the desktop's time of it.
+    const Input* input = innermost();
+    if (!input || !input->time || !X11Focus::activate(native, input->time))
+        window->activateWindow();
 }
 
 void InputAnswers::shownByOtherWork(QWidget* window)
@@ -212,10 +224,17 @@ void InputAnswers::shownByOtherWork(QWidget* window)
     QWindow* native = window->windowHandle();
     if (!native)
         return;
+    // A modal window over the window the user is typing in takes the keyboard: that window
+    // cannot take keys while it is blocked.
+    QWidget* active = QApplication::activeWindow();
+    if (window->isModal() && active && ModalBlock::blocks(window, active)) {
+        native->setProperty(kShowWithoutActivating, false);
+        return;
+    }
+    // Mapped with a user time of 0: the desktop's sign of a window that must not take the
+    // keyboard. The X11 platform would still activate a modal window at its map.
     native->setProperty(kShowWithoutActivating, true);
-    // Only the X11 platform activates a modal window of its own accord (once it is mapped).
-    if (window->isModal())
-        X11Focus::keepFromMapping(native);
+    X11Focus::mapWithoutActivation(window);
 }
 
 bool InputAnswers::contextMenuKey(QWidget* receiver, const QEvent* event)

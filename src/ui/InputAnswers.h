@@ -13,10 +13,13 @@
 //   or a tool tip) is raised and activated: it takes the keyboard. Qt activates only modal
 //   windows itself, and a window manager whose focus follows the pointer (twm) leaves the
 //   keyboard where it was, so a modeless window opened by a key stayed without it.
+//   A request from outside (a later copy) brings its windows forward at the desktop's time
+//   of it.
 // - A window shown by other work (a script, a remote client, a peer, a timer) takes nothing
-//   from the user: it is mapped without a user time, so a desktop that gives new windows the
-//   keyboard leaves it where it is. Qt's X11 platform activates a modal window all the same
-//   once it is mapped: X11Focus undoes that activation (see there).
+//   from the user: it is mapped with a user time of 0 (the desktop's rule for a window that
+//   must not take the keyboard) and nothing activates it (X11Focus keeps Qt's X11 platform
+//   from activating a modal one as it maps it). A modal window over the very window the
+//   user is typing in takes the keyboard all the same: that window cannot take keys now.
 // - A menu popped up then in answer to a key starts on its first item (the next pass of the
 //   event loop, once it shows), so a screen reader tells the item as the menu opens; Qt
 //   does so only for the menu bar's menus and sub-menus. A menu with no item to choose (an
@@ -41,8 +44,11 @@ class InputAnswers final : public QObject {
 public:
     explicit InputAnswers(QObject* parent = nullptr) : QObject(parent) {}
 
-    // Work the user asked for, outside the delivery of an input.
-    struct UsersRequest {};
+    // Work the user asked for, outside the delivery of an input; `time` the X server's time
+    // of the request where the desktop gave one (a later copy's), else 0.
+    struct UsersRequest {
+        quint32 time = 0;
+    };
 
     // While it lasts, the event's delivery is an answer to the user when the event is one
     // of the user's (a key, a click, a screen reader's call); nothing for other events.
@@ -61,6 +67,8 @@ public:
     // Whether the code running now answers a key or a click of the user (a key alone).
     bool answering() const;
     bool answeringKey() const;
+    // The desktop's time of the request answered now (a later copy's); 0 for none.
+    quint32 requestTime() const;
 
     // The menu's first item that a key can choose becomes its current one, else its first
     // item, disabled; nothing when it has a current one already or no item.
@@ -74,6 +82,7 @@ private:
         int loopLevel = 0;
         bool key = false;
         qsizetype depth = -1;  // of its delivery among those being made
+        quint32 time = 0;      // the desktop's, of a request from outside
     };
     // The delivery that goes on after a nested loop in which a user's input was delivered.
     struct Resumed {

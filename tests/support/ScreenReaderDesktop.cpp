@@ -100,10 +100,12 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     return true;
 }
 
-bool ScreenReaderDesktop::handOver(const QStringList& arguments)
+bool ScreenReaderDesktop::handOver(const QStringList& arguments, const QString& startupId)
 {
     QuillmarProcess later;
     later.runOnDesktop(m_x.display(), m_session.address());
+    if (!startupId.isEmpty())
+        later.setEnv(QStringLiteral("DESKTOP_STARTUP_ID"), startupId);
     if (later.start(arguments) && later.waitForExit())
         return true;
     qWarning("the later copy: %s", later.output().constData());
@@ -476,7 +478,7 @@ QString ScreenReaderDesktop::startForKeys(const QStringList& events, AtspiNode& 
         return QStringLiteral("the preferences were not written");
     if (!start())
         return QString::fromUtf8(m_error);
-    if (!m_x.startWindowManager())
+    if (m_manager && !m_x.startWindowManager(*m_manager))
         return QString::fromUtf8(m_x.error());
     // Before the program starts, which asks the registry what is listened for.
     if (!m_reader->listen(QStringList{QStringLiteral("object:state-changed"), QStringLiteral("focus:")} + events))

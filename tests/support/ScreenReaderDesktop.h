@@ -39,6 +39,9 @@ public:
     // The program, with a settings file of "Port = TCP:127.0.0.1:<the peer>" and `settings`;
     // true once it connected to the peer.
     bool runProgram(const QString& settings);
+    // The desktop startForKeys sets up: under this window manager (twm when not set), or
+    // none.
+    void setManager(std::optional<XvfbDisplay::Manager> manager) { m_manager = manager; }
     // All of it for a keyboard user under twm (the pointer off the windows): the servers, the
     // window manager, the reader listening for `events` (and focus and state changes), and
     // the program with help in its own window and an update check that fails at once,
@@ -48,8 +51,9 @@ public:
     QString startForKeys(const QStringList& events, AtspiNode& terminal, const QString& settings = {},
                          const QVariantHash& prefs = {});
     // A later copy of the program started on this desktop with `arguments` (files it hands
-    // to the running one); true once it has ended.
-    bool handOver(const QStringList& arguments);
+    // to the running one), with the desktop's startup notification `startupId` when given;
+    // true once it has ended.
+    bool handOver(const QStringList& arguments, const QString& startupId = {});
     // The program ended as a user's desktop ends it.
     void stopProgram();
 
@@ -138,6 +142,7 @@ private:
     QByteArray m_error;
     QByteArray m_gaveUp;  // why the desktop could not be tidied; empty while it can be used
     QPoint m_rest{1020, 760};
+    std::optional<XvfbDisplay::Manager> m_manager = XvfbDisplay::Manager::Twm;
     qsizetype m_shownAtClick = 0;  // the reader's showing changes before the last click
     std::optional<FailureRecord::Registration> m_record;  // the reader's view, when a row fails
 };

@@ -36,6 +36,16 @@ const char kTwmConfiguration[] = "TitleFont \"fixed\"\n"
                                  "RandomPlacement\n"
                                  "NoGrabServer\n";
 
+// openbox as a desktop's manager: new windows take the keyboard as its rules allow (a window
+// mapped with a user time of 0 does not), placed where it likes; no session manager.
+const char kOpenboxConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+)";
+
 // The value after "<label>:" in xwininfo's output.
 QString field(const QString& text, const QString& label)
 {
@@ -203,31 +213,44 @@ bool XvfbDisplay::startOn(int number)
     return true;
 }
 
-bool XvfbDisplay::startWindowManager()
+QString XvfbDisplay::program(Manager manager)
+{
+    return manager == Manager::Openbox ? QStringLiteral("openbox") : QStringLiteral("twm");
+}
+
+bool XvfbDisplay::startWindowManager(Manager manager)
 {
     if (m_display.isEmpty() || !m_dir.isValid())
         return false;
-    const QString rc = m_dir.filePath(QStringLiteral("twmrc"));
+    m_manager.stop();
+    const bool openbox = manager == Manager::Openbox;
+    const QString rc = m_dir.filePath(openbox ? QStringLiteral("rc.xml") : QStringLiteral("twmrc"));
+    const QByteArray configuration = openbox ? QByteArray(kOpenboxConfiguration) : QByteArray(kTwmConfiguration);
     QFile f(rc);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kTwmConfiguration) != qint64(sizeof kTwmConfiguration - 1))
+    if (!f.open(QIODevice::WriteOnly) || f.write(configuration) != configuration.size())
         return false;
     f.close();
     m_manager.setEnv(QStringLiteral("DISPLAY"), m_display);
-    if (!m_manager.start(QStringLiteral("twm"), {QStringLiteral("-f"), rc})) {
-        m_error = "twm did not start";
+    const QStringList arguments = openbox ? QStringList{QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), rc}
+                                          : QStringList{QStringLiteral("-f"), rc};
+    if (!m_manager.start(program(manager), arguments)) {
+        m_error = program(manager).toUtf8() + " did not start";
         return false;
     }
-    // twm takes the screen over before it makes its own windows (menus, the size box).
+    // twm takes the screen over before it makes its own windows (menus, the size box);
+    // openbox names its check window on the root once it manages the screen.
     const QRegularExpression children(QStringLiteral("(\\d+) child"));
     const auto managing = [&] {
+        if (openbox)
+            return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains("window id");
         const QString tree =
             QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
         return children.match(tree).captured(1).toInt() > 0;
     };
-    if (!waitOnChild(m_manager.processId(), QStringLiteral("twm taking the screen"),
+    if (!waitOnChild(m_manager.processId(), program(manager) + QStringLiteral(" taking the screen"),
                      [&] { return !m_manager.running() || managing(); }, m_bound)
         || !m_manager.running()) {
-        m_error = "twm did not take the screen";
+        m_error = program(manager).toUtf8() + " did not take the screen";
         return false;
     }
     return true;

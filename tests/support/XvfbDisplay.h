@@ -1,6 +1,8 @@
 // XvfbDisplay: a private X server (Xvfb, no TCP) for as long as it lives, with a window
-// manager that draws frames when asked (twm, set up by the fixture: the server's built-in
-// font, new windows placed where twm likes without asking for a click). Programs the test
+// manager that draws frames when asked: twm (set up by the fixture: the server's built-in
+// font, new windows placed where twm likes without asking for a click; the keyboard follows
+// the pointer), or openbox (the desktop's rules (EWMH), its focus given to new windows by
+// them, with its focus-stealing prevention, as the usual Linux desktops have). Programs the test
 // starts get display() as DISPLAY; the test's own DISPLAY is never touched, so a desktop
 // session is left alone. A row that fails has a picture of the screen in its failure record
 // (FailureRecord.h). Each runs as a HelperProcess: the destructor ends the window manager
@@ -44,8 +46,13 @@ public:
     // Starts the server on a free number; false when none came up as this fixture's own
     // within a few tries.
     bool start();
-    // Starts twm; false when it did not manage the screen.
-    bool startWindowManager();
+    enum class Manager { Twm, Openbox };
+    // The manager's program (in PATH, or missing: a test skips what needs it).
+    static QString program(Manager manager);
+    // Starts the window manager; false when it did not manage the screen.
+    bool startWindowManager(Manager manager = Manager::Twm);
+    // Ends the window manager (the windows stay on the screen, unframed).
+    void stopWindowManager() { m_manager.stop(); }
     // What a server or twm may take to come up before a start gives up on it (waitOnChild);
     // a server comes up in well under a second of processor time.
     void setStartBound(ChildBound bound) { m_bound = bound; }
