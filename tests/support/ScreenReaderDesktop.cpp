@@ -76,7 +76,12 @@ bool ScreenReaderDesktop::start()
     m_record.emplace([this](const QString& folder) {
         const QStringList view = readerView(*m_reader);
         TestFiles::writeBytes(folder + QStringLiteral("/reader.txt"), view.join(QLatin1Char('\n')).toUtf8() + '\n');
-        QStringList told{QStringLiteral("the reader's view (reader.txt): %1 nodes").arg(view.size())};
+        // Where the X server sends the keys: a window the program shows as active may not have them.
+        const QByteArray xFocus =
+            m_x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
+        QStringList told{QStringLiteral("the reader's view (reader.txt): %1 nodes; the keys go to the X window \"%2\"")
+                             .arg(view.size())
+                             .arg(QString::fromUtf8(xFocus))};
         for (const QString& line : view)
             if (!line.startsWith(QLatin1Char(' ')) || line.endsWith(QStringLiteral("[focused]")))
                 told << line.trimmed();  // the windows and what has the focus

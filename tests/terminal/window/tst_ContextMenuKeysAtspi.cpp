@@ -264,16 +264,21 @@ void tst_ContextMenuKeysAtspi::textFieldsTellTheirMenu()
     }
     QStringList fields;
     QStringList errors;
-    // The next stop, as the reader is told it.
+    // The next stop, as the reader is told it: a node told as focused after the key that the
+    // window still reports focused. A focus event still on its way as the key was typed (the
+    // window's first focus, a stop the focus passed through) tells an older stop.
     const auto moveOn = [&](const QString& key) {
         const AtspiNode before = at;
-        qsizetype seen = m_reader->events(QStringLiteral("Focus")).size();
+        const qsizetype seen = m_reader->events(QStringLiteral("Focus")).size();
         m_desktop.type(key);
         return QTest::qWaitFor([&] {
+            const AtspiNode now = focusedOne(m_current);
+            if (!now.isValid() || now == before)
+                return false;
             const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("Focus"));
-            for (; seen < told.size(); ++seen)
-                if (!(told[seen].node == before)) {
-                    at = told[seen].node;
+            for (qsizetype i = seen; i < told.size(); ++i)
+                if (told[i].node == now) {
+                    at = now;
                     return true;
                 }
             return false;
