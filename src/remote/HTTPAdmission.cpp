@@ -1,5 +1,7 @@
 #include "remote/HTTPAdmission.h"
 
+#include <poll.h>
+
 HTTPAdmission::Refusal HTTPAdmission::hold(Ticket& ticket, qsizetype bytes)
 {
     if (ticket.refusal != Refusal::None || bytes <= 0)
@@ -66,4 +68,12 @@ HTTPAdmission::Ticket* HTTPAdmission::nextTurn()
     next->page = true;
     ++m_pages;
     return next;
+}
+
+bool HTTPAdmission::clientGone(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL));
 }

@@ -15,9 +15,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <microhttpd.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,17 +70,6 @@ bool daemonStartsWith(const char* method, QByteArrayView word)
     return m.size() >= word.size() && m.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// Whether the client has reset its connection (or it failed); one that only closed its
-// sending side may still read.
-bool daemonClientReset(MHD_Connection* connection)
-{
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (!info)
-        return false;
-    pollfd p{info->connect_fd, 0, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL));
-}
-
 enum MHD_Result daemonCollectHeader(void* cls, enum MHD_ValueKind, const char* key, const char* value)
 {
     auto* request = static_cast<HTTPRequest*>(cls);
@@ -101,8 +90,10 @@ struct HTTPDaemon::Exchange : HTTPExchange {
     QByteArray body;
     qint64 refusedBytes = 0;  // of a refused body, read and dropped
     bool announced = false;   // its length was held at once
-    bool dropped = false;     // its client went before its turn
+    int fd = -1;              // the connection's; the library's while it holds the connection for the event loop
     HTTPAdmission::Ticket ticket;
+
+    bool clientGone() const override { return HTTPAdmission::clientGone(fd); }
 };
 
 struct HTTPDaemon::State {
@@ -155,12 +146,6 @@ struct HTTPDaemon::Callbacks {
         // A page's place is free: the next waiting one runs.
         while (HTTPAdmission::Ticket* next = admission.nextTurn())
             daemon->dispatch(*static_cast<Exchange*>(next->owner));
-    }
-
-    static ssize_t pageRead(void* cls, uint64_t at, char* to, size_t most)
-    {
-        const qint64 n = static_cast<HTTPPage*>(cls)->read(qint64(at), to, qint64(most));
-        return n > 0 ? ssize_t(n) : MHD_CONTENT_READER_END_WITH_ERROR;
     }
 
     static void pageFree(void* cls) { delete static_cast<HTTPPage*>(cls); }
@@ -289,17 +274,10 @@ void HTTPDaemon::resume(Exchange& x)
 
 void HTTPDaemon::dispatch(Exchange& x)
 {
-    // A read for a client that reset its connection meanwhile would take bytes no one gets.
-    if (x.kind == HTTPCommandKind::Page && daemonClientReset(x.connection))
-        x.dropped = true;
     {
         std::lock_guard lock(m_heldMutex);
         if (m_stopping)
             return;
-    }
-    if (x.dropped) {
-        resume(x);
-        return;
     }
     if (std::shared_ptr<Exchange> self = x.self.lock())
         m_post(std::move(self));
@@ -308,6 +286,8 @@ void HTTPDaemon::dispatch(Exchange& x)
 bool HTTPDaemon::head(MHD_Connection* c, Exchange& x, const char* method, const char* version)
 {
     x.connection = c;
+    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+        x.fd = info->connect_fd;
     x.stage = Exchange::Stage::Body;
     x.request.method = method;
     x.request.head = QByteArray(method) + ' ' + x.uri + ' ' + version + "\r\n";
@@ -396,14 +376,16 @@ bool HTTPDaemon::answerPage(MHD_Connection* c, PageKind kind)
     auto made = std::make_unique<HTTPPage>(page, tags, m_state->responseNote);
     MHD_Response* response = nullptr;
     if (made->size() <= SmallPageBytes) {
-        // Most pages are small: made at once, they cost the connection only their bytes.
+        // Most pages are small: one copy goes out with the head.
         const QByteArray whole = made->all();
         response = MHD_create_response_from_buffer(size_t(whole.size()), const_cast<char*>(whole.constData()),
                                                    MHD_RESPMEM_MUST_COPY);
     } else {
-        // A large one is made as the client takes it, a block at a time.
-        response = MHD_create_response_from_callback(uint64_t(made->size()), PageBlockBytes, &Callbacks::pageRead,
-                                                     made.get(), &Callbacks::pageFree);
+        // A large one goes out from its pieces as they are, as much at a time as the system takes.
+        std::vector<MHD_IoVec> pieces;
+        for (const QByteArray& piece : made->pieces())
+            pieces.push_back({piece.constData(), size_t(piece.size())});
+        response = MHD_create_response_from_iovec(pieces.data(), unsigned(pieces.size()), &Callbacks::pageFree, made.get());
         if (response)
             made.release();
     }

@@ -3,7 +3,7 @@
 // bodies). It reads each request and answers there what runs no command (the form page, the
 // error page, refusals), asks HTTPAdmission before a command runs, and hands each command to
 // the event loop (`post`) while its connection waits; `finish` brings the reply back and the
-// success page goes out from here, made as the client takes it (HTTPPage). A connection
+// success page goes out from here (HTTPPage). A connection
 // carries one request. Ended connections wait for their client's end in an HTTPLingerPool. Connections come from the server's listener (`add`, from its thread).
 //
 //   HTTPDaemon daemon(settings, [](std::shared_ptr<HTTPExchange> x) { queue for the event loop }, lingering);
@@ -36,9 +36,13 @@ struct HTTPExchange {
     virtual ~HTTPExchange() = default;
     HTTPForm::Fields fields;
     HTTPCommandKind kind = HTTPCommandKind::Quick;
+    // The event loop, as the command's turn comes: its client has closed or reset its
+    // connection, so the command must not run (a read would take bytes nobody gets).
+    virtual bool clientGone() const { return false; }
     // Set by the event loop before `finish`.
     HTTPCommandReply reply;
-    bool failed = false;  // the command threw: the connection ends unanswered
+    bool failed = false;   // the command threw: the connection ends unanswered
+    bool dropped = false;  // its client went before its turn: it did not run, and ends unanswered
     // Set by `stop`: nobody waits for the reply any more.
     std::atomic<bool> abandoned{false};
 };
@@ -67,10 +71,9 @@ public:
 
     // What the system holds of a reply at most before the client takes it.
     static constexpr int SendBufferBytes = 64 * 1024;
-    // A page up to this size is made whole at once; a larger one in blocks of PageBlockBytes
-    // as the client takes it, so a crowd of connections holds little beside their pages.
+    // A page up to this size goes out as one copy with its head; a larger one from its
+    // pieces (HTTPPage) as they are.
     static constexpr qint64 SmallPageBytes = 16 * 1024;
-    static constexpr size_t PageBlockBytes = 16 * 1024;
 
     bool start();
     // Drops every connection and stops the thread; exchanges not yet finished are abandoned.

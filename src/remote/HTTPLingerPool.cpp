@@ -56,7 +56,7 @@ void HTTPLingerPool::add(int fd, int waitMs)
 {
     if (!m_thread.joinable()) {  // nothing can wait: closed now, after what has come is read
         Waiting w{};
-        drained(fd, w);
+        clientDone(fd, w);
         ::close(fd);
         return;
     }
@@ -91,7 +91,7 @@ void HTTPLingerPool::run()
                 continue;
             }
             const auto it = m_waiting.find(fd);
-            if (it != m_waiting.end() && drained(fd, it->second))
+            if (it != m_waiting.end() && clientDone(fd, it->second))
                 release(fd);
         }
         timeUp(lingerNowMs());
@@ -105,7 +105,7 @@ void HTTPLingerPool::take(int fd, int waitMs)
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.fd = fd;
-    if (drained(fd, w) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+    if (clientDone(fd, w) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
         ::close(fd);
         return;
     }
@@ -127,7 +127,7 @@ void HTTPLingerPool::take(int fd, int waitMs)
     m_order.emplace_back(w.serial, fd);
 }
 
-bool HTTPLingerPool::drained(int fd, Waiting& w) const
+bool HTTPLingerPool::clientDone(int fd, Waiting& w) const
 {
     std::array<char, 16 * 1024> chunk;
     while (w.dropped <= m_maxBytes) {
@@ -172,7 +172,7 @@ void HTTPLingerPool::letGo(int fd)
 {
     const auto it = m_waiting.find(fd);
     if (it != m_waiting.end())
-        drained(fd, it->second);
+        clientDone(fd, it->second);
     release(fd);
 }
 

@@ -55,8 +55,9 @@ private:
     };
     void run();
     void take(int fd, int waitMs);
-    // Reads what the client has sent; true once it is over (closed, failed, or too much).
-    bool drained(int fd, Waiting& w) const;
+    // Whether the client is done, once what it has sent is read: it closed its end, the
+    // connection failed, or it sent too much. False while it may still send.
+    bool clientDone(int fd, Waiting& w) const;
     void timeUp(qint64 now);
     // Reads what the client has sent up to now, then closes.
     void letGo(int fd);
