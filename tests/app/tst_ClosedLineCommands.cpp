@@ -189,8 +189,9 @@ void tst_ClosedLineCommands::answeredAsItGoes()
         }
         if (line == "peer gone") {
             // The window has seen its peer close; its periodic error handling may not have
-            // closed the connection yet.
+            // closed the connection yet (nor tried in vain to connect again).
             peers.listener->closeConnection();
+            peers.listener->stopListening();
             QVERIFY(QTest::qWaitFor([&] { return engine().LastSerialError(id) == 102 || !w->portOpen(); }, 10000));
         }
     }
@@ -265,8 +266,12 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     QCOMPARE(TestFiles::readOffset(m_environ->path()), qint64(-1));
 
     // Connected later: the peer gets what went, and from then on only what is sent then.
-    if (line == "closed" || line == "serial closed" || line == "peer gone") {
+    if (line == "peer gone") {
         engine().Disconnect(id);
+        peers.listener = TcpPeer::listen();
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
+    }
+    if (line == "closed" || line == "serial closed" || line == "peer gone") {
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
         if (!peers.pty)
             QVERIFY(peers.listener->waitForConnection());

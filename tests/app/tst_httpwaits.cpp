@@ -93,14 +93,14 @@ while not os.path.exists(stop):
                 print('TOLD BUSY', busy, 'of', count - places, flush=True)
 )PY";
 
-// python3; arguments: port, window ID, texts, flood window ID (-1: none), go file. With a
+// python3; arguments: port, two window IDs, texts, flood window ID (-1: none), go file. With a
 // flood window, 16 clients hand it a text of a megabyte (DisplayAppend) again and again
-// meanwhile. Once the go file exists, the script hands the window `texts` small texts, by
-// Receive and DisplayAppend in turns, each once the last one was answered, and prints
-// "ANSWERED <pages> OF <texts>" (with the other answers it had).
+// meanwhile. Once the go file exists, the script hands `texts` small texts to the windows,
+// in turns, by Receive to the first and DisplayAppend to the second, each once the last one
+// was answered, and prints "ANSWERED <pages> OF <texts>" (with the other answers it had).
 const char* const kPoliteScript = R"PY(
 import os, socket, sys, threading, time
-port, window, texts, flood, go = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+port, windows, texts, flood, go = int(sys.argv[1]), sys.argv[2:4], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
 def ask(body):
     s = socket.create_connection(('127.0.0.1', port), timeout=120)
     s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
@@ -125,7 +125,7 @@ while not os.path.exists(go) or (clients and flooded[0] < 16):
 answers = []
 for i in range(texts):
     command = (b'Receive', b'DisplayAppend')[i % 2]
-    answers.append(ask(b'WINID=%d&CMD=%s&DATA=text+%d%%0A' % (window, command, i)))
+    answers.append(ask(b'WINID=%s&CMD=%s&DATA=text+%d%%0A' % (windows[i % 2].encode(), command, i)))
 stop[0] = True
 for c in clients:
     c.join()
@@ -332,8 +332,8 @@ void tst_HttpWaits::politeScriptIsAnswered()
     QTemporaryDir dir;
     const QString go = dir.filePath(QStringLiteral("go"));
     const QString stop = dir.filePath(QStringLiteral("stop"));
-    const qint64 polite = nullWindow();
-    QVERIFY(polite >= 0);
+    const qint64 receiving = nullWindow(), showing = nullWindow();
+    QVERIFY(receiving >= 0 && showing >= 0);
     qint64 flood = -1;
     SilentPort silent;
     ClientProcess waiting;
@@ -352,27 +352,18 @@ void tst_HttpWaits::politeScriptIsAnswered()
     }
     const int texts = 20;
     ClientProcess script;
-    QVERIFY(script.python(QString::fromUtf8(kPoliteScript), {port, QString::number(polite), QString::number(texts),
-                                                              QString::number(flood), go}));
+    QVERIFY(script.python(QString::fromUtf8(kPoliteScript), {port, QString::number(receiving), QString::number(showing),
+                                                              QString::number(texts), QString::number(flood), go}));
     QFile(go).open(QIODevice::WriteOnly);
     QVERIFY2(script.waitFinished(), script.errors().constData());
     QCOMPARE(script.lines(), QList<QByteArray>{"ANSWERED " + QByteArray::number(texts) + " OF " + QByteArray::number(texts)});
-    // Each text went through the window, in order: those received into its buffer, those
+    // Each text went through its window, in order: those received into its buffer, those
     // shown into its view.
-    TerminalControl* w = TestTerminal::withId(polite);
-    QByteArray received;
-    const QByteArray view = TestTerminal::views(w).plainView().wholeText().toLatin1();
-    qsizetype shownAt = 0;
-    for (int i = 0; i < texts; ++i) {
-        const QByteArray text = "text " + QByteArray::number(i) + "\n";
-        if (i % 2 == 0) {
-            received += text;
-            continue;
-        }
-        shownAt = view.indexOf(text, shownAt);
-        QVERIFY2(shownAt >= 0, text.constData());
-    }
-    QCOMPARE(w->receiveBuffer()->data(), received);
+    QByteArray sent[2];
+    for (int i = 0; i < texts; ++i)
+        sent[i % 2] += "text " + QByteArray::number(i) + "\n";
+    QCOMPARE(TestTerminal::withId(receiving)->receiveBuffer()->data(), sent[0]);
+    QCOMPARE(TestTerminal::views(TestTerminal::withId(showing)).plainView().wholeText().toLatin1(), sent[1]);
     QFile(stop).open(QIODevice::WriteOnly);
     if (beside == u"Connect")
         QVERIFY2(waiting.waitFinished(), waiting.errors().constData());
