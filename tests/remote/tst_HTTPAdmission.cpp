@@ -20,8 +20,8 @@ void tst_HTTPAdmission::placesAreGivenBack_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("places");
-    QTest::newRow("commands that wait") << int(HTTPCommandKind::Waits) << HTTPAdmission::MaxWaiting;
-    QTest::newRow("pages") << int(HTTPCommandKind::Page) << HTTPAdmission::MaxPages;
+    QTest::newRow("commands that wait") << int(HTTPCommandKind::Waits) << 16;
+    QTest::newRow("pages") << int(HTTPCommandKind::Page) << 16;
 }
 
 void tst_HTTPAdmission::placesAreGivenBack()
@@ -52,14 +52,14 @@ void tst_HTTPAdmission::placesAreGivenBack()
 
 void tst_HTTPAdmission::pagesTakeTurnsInOrder()
 {
-    // With every page's place taken, MaxTurns pages wait for their turn and one more is
+    // With every page's place taken (16), 256 pages wait for their turn and one more is
     // refused. A place that frees goes to the oldest waiting, never to a page that comes
     // after them, even one that comes before the turn is given.
     HTTPAdmission admission;
-    std::deque<HTTPAdmission::Ticket> running(static_cast<size_t>(HTTPAdmission::MaxPages));
+    std::deque<HTTPAdmission::Ticket> running(16);
     for (HTTPAdmission::Ticket& t : running)
         QCOMPARE(admission.start(t, HTTPCommandKind::Page), HTTPAdmission::Start::Run);
-    std::deque<HTTPAdmission::Ticket> waiting(static_cast<size_t>(HTTPAdmission::MaxTurns));
+    std::deque<HTTPAdmission::Ticket> waiting(256);
     for (size_t i = 0; i < waiting.size(); ++i) {
         waiting[i].owner = &waiting[i];
         QCOMPARE(admission.start(waiting[i], HTTPCommandKind::Page), HTTPAdmission::Start::Wait);

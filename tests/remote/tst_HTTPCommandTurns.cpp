@@ -68,9 +68,10 @@ print('MEGABYTES', sum(ok(form) for i in range(megabytes)))
 
 void tst_HTTPCommandTurns::pagesPastTheirTurnsAreRefused()
 {
-    // Every page's place is held; MaxTurns more pages wait for their turn, and the rest are
-    // told at once that the server is busy, while the places are still held. Once free,
-    // every page that waited gets its page.
+    // Every page's place is held (16); 256 more pages wait for their turn, as documented, and
+    // the rest are told at once that the server is busy, while the places are still held.
+    // Once free, every page that waited gets its page.
+    const int places = 16, turns = 256;
     QTemporaryDir dir;
     t->released = dir.filePath(QStringLiteral("released"));
     t->pageReply = "page";
@@ -107,18 +108,17 @@ page = lambda head, body: b'<pre>page</pre>' in body
 print('HELD PAGES', pages_answered(held, page))
 print('WAITED', pages_answered(waiting, page))
 )PY").constData(),
-                           {QString::number(HTTPAdmission::MaxPages), QString::number(HTTPAdmission::MaxTurns),
-                            QString::number(more), t->released}));
+                           {QString::number(places), QString::number(turns), QString::number(more), t->released}));
     QVERIFY2(QTest::qWaitFor([&] { return clients.output().contains("HELD") || clients.finished(); }, 30000),
              clients.errors().constData());
-    QVERIFY2(QTest::qWaitFor([&] { return t->calls.size() == HTTPAdmission::MaxPages || clients.finished(); }, 30000),
+    QVERIFY2(QTest::qWaitFor([&] { return t->calls.size() == places || clients.finished(); }, 30000),
              clients.errors().constData());
     QFile(t->released + ".go").open(QIODevice::WriteOnly);
     QVERIFY2(clients.waitFinished(), clients.errors().constData());
     QCOMPARE(clients.lines().mid(1), (QList<QByteArray>{"BUSY WHILE HELD " + QByteArray::number(more),
-                                                        "HELD PAGES (" + QByteArray::number(HTTPAdmission::MaxPages) + ", 0, 0)",
-                                                        "WAITED (" + QByteArray::number(HTTPAdmission::MaxTurns) + ", 0, 0)"}));
-    QCOMPARE(t->calls.size(), HTTPAdmission::MaxPages + HTTPAdmission::MaxTurns);
+                                                        "HELD PAGES (" + QByteArray::number(places) + ", 0, 0)",
+                                                        "WAITED (" + QByteArray::number(turns) + ", 0, 0)"}));
+    QCOMPARE(t->calls.size(), places + turns);
 }
 
 void tst_HTTPCommandTurns::quickCommandsRunAPassAtATime()
@@ -142,7 +142,7 @@ void tst_HTTPCommandTurns::quickCommandsRunAPassAtATime()
     ticker.setInterval(0);
     connect(&ticker, &QTimer::timeout, this, [&] { ranSinceTick = 0; });
     ticker.start();
-    const int count = 8 * QMHTTPServerSocket::CommandsPerPass;
+    const int count = 128;
     const QList<QByteArray> lines = t->python(R"PY(
 import os
 blocked, sent, count = sys.argv[2], sys.argv[3], int(sys.argv[4])
@@ -159,7 +159,7 @@ print('ANSWERED', sum(read_to_end(s)[0].startswith(b'HTTP/1.1 200') for s in cli
                                               {blocked, sent, QString::number(count)});
     ticker.stop();
     QCOMPARE(lines, QList<QByteArray>{"ANSWERED " + QByteArray::number(count + 1)});
-    QVERIFY2(mostBetweenTicks <= QMHTTPServerSocket::CommandsPerPass, QByteArray::number(mostBetweenTicks).constData());
+    QVERIFY2(mostBetweenTicks <= 16, QByteArray::number(mostBetweenTicks).constData());  // as documented
 }
 
 void tst_HTTPCommandTurns::aPausingReaderKeepsItsPage_data()
