@@ -10,11 +10,11 @@
 // per whole answer (503s not counted), the owner's answers (median, worst, failed), and the
 // program's peak resident memory, and for the quick crowds its resident memory 30 s after
 // the crowd has gone (AFTER, seconds).
-// Then, three times, 16 clients hand the program's window a text of 750 KB each at once
+// Then, ROUNDS times, 16 clients hand the program's window a text of 750 KB each at once
 // (DisplayAppend): the time until all are answered and the processor time it took.
 // QUILLMAR_BENCH_PROGRAM runs another build of the program: run two builds in turns.
 //
-//   bench_httpcrowd [--modes=pages,quick,fields,display] [--after=30] [SECONDS=6] [CLIENTS...=16 150 600 2000]
+//   bench_httpcrowd [--modes=pages,quick,fields,display] [--after=30] [--rounds=3] [SECONDS=6] [CLIENTS...=16 150 600 2000]
 #include "BenchProgram.h"
 #include "BenchRemote.h"
 #include "BenchSupport.h"
@@ -282,6 +282,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QList<QByteArray> modes{"pages", "quick", "fields", "display"};
     int afterSeconds = 30;
+    int rounds = 3;
     double seconds = 0;
     std::vector<int> crowds;
     for (int i = 1; i < argc; ++i) {
@@ -290,6 +291,8 @@ int main(int argc, char** argv)
             modes = arg.mid(8).split(',');
         else if (arg.startsWith("--after="))
             afterSeconds = arg.mid(8).toInt();
+        else if (arg.startsWith("--rounds="))
+            rounds = std::max(1, arg.mid(9).toInt());
         else if (seconds == 0)
             seconds = std::max(1.0, arg.toDouble());
         else
@@ -310,7 +313,7 @@ int main(int argc, char** argv)
             if (!crowd(mode, clients, seconds, afterSeconds))
                 return 1;
     }
-    if (modes.contains("display") && !displayAppends(3))
+    if (modes.contains("display") && !displayAppends(rounds))
         return 1;
     return 0;
 }

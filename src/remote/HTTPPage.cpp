@@ -26,18 +26,25 @@ QByteArrayView pageEntity(char c)
 }
 
 // How many bytes from `from` on, at most `most`, need no escape. Most of a reply needs none:
-// it is passed over sixteen bytes a step (eight without SSE2).
+// it is passed over 64 bytes a step (eight without SSE2).
 qsizetype pagePlainRun(const char* from, qsizetype most)
 {
     qsizetype run = 0;
 #if defined(__SSE2__)
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-    for (; run + 16 <= most; run += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + run));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)))
-            return run + std::countr_zero(mask);
+    // '<' (0x3C) and '>' (0x3E), and no other byte, are '>' with bit 1 set.
+    const __m128i amp = _mm_set1_epi8('&'), gt = _mm_set1_epi8('>'), bit1 = _mm_set1_epi8(2);
+    const auto hits = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        return _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit1), gt));
+    };
+    for (; run + 64 <= most; run += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(run), hits(run + 16)), _mm_or_si128(hits(run + 32), hits(run + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
     }
+    for (; run + 16 <= most; run += 16)
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits(run))))
+            return run + std::countr_zero(mask);
 #else
     constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     for (; run + 8 <= most; run += 8) {

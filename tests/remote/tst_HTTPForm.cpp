@@ -250,18 +250,19 @@ void tst_HTTPForm::pages()
 
 void tst_HTTPForm::escaping_data()
 {
-    // Sixteen bytes (eight without SSE2) are looked at a step where none needs escaping: each
-    // of the three alone at the start, end and middle of such steps, and in the bytes after
-    // the last whole step.
+    // 64 bytes are looked at a step where none needs escaping, then 16 (eight without SSE2):
+    // each of the three alone at the start, end and middle of such steps, and in the bytes
+    // after the last whole step; bytes one bit away from them need none.
     QTest::addColumn<QByteArray>("text");
     for (const char c : {'&', '<', '>'}) {
-        for (const int at : {0, 3, 7, 8, 12, 15, 16, 23, 31, 32, 37, 39}) {
-            QByteArray text(40, 'x');
+        for (const int at : {0, 3, 7, 8, 15, 16, 31, 47, 63, 64, 79, 127, 128, 129, 143, 144, 149}) {
+            QByteArray text(150, 'x');
             text[at] = c;
             QTest::addRow("%c at %d", c, at) << text;
         }
     }
     QTest::newRow("every one, twice") << QByteArray("<>&<>&");
+    QTest::newRow("near ones") << QByteArray("=?'$.:|~\xBC\xBE\xA6").repeated(20);
     QTest::newRow("none") << QByteArray(100, 'y');
     QTest::newRow("bytes above 127") << QByteArray("\xC3\xA9>\xFF\x80&\xFE\xFF\xFF\xFF<");
     QTest::newRow("long runs between") << QByteArray(1000, 'a') + "&" + QByteArray(333, 'b') + "<>" + QByteArray(17, 'c');
