@@ -137,15 +137,7 @@ sys.stdin.readline()
 const char* const kDisplayAppends = R"PY(
 import sys, threading, time
 http_port, rounds = int(sys.argv[1]), int(sys.argv[2])
-window = None
-for i in range(600):  # the program may not listen yet
-    try:
-        window = int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
-        break
-    except (ConnectionRefusedError, ValueError):
-        time.sleep(0.1)
-if window is None:
-    sys.exit('no HTTP server')
+window = first_window()
 body = b'WINID=%d&CMD=DisplayAppend&DATA=' % window + (b'abcdefghi\n' * 75000)
 print('READY', flush=True)
 for r in range(rounds):
@@ -176,22 +168,29 @@ bool readLine(QProcess& p, QByteArray& line, int timeoutMs)
     return true;
 }
 
+// Starts the program with its HTTP server on httpPort and a window of `settings`.
+bool startProgram(bench::ProgramChild& program, quint16 httpPort, const QString& settings)
+{
+    program.setPreference(QStringLiteral("Pref_HTTPSocketEnable"), true);
+    program.setPreference(QStringLiteral("Pref_HTTPSocketPort"), qint64(httpPort));
+    const QString path = program.filePath(QStringLiteral("window.QuillmarSettings"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(settings.toUtf8());
+    file.close();
+    if (program.start({path}))
+        return true;
+    std::printf("  the program did not start\n");
+    return false;
+}
+
 // One crowd against a program of its own; false when it could not be run.
 bool crowd(const char* mode, int clients, double seconds, int afterSeconds)
 {
     bench::ProgramChild program;
     const quint16 httpPort = freePort(), linePort = freePort();
-    program.setPreference(QStringLiteral("Pref_HTTPSocketEnable"), true);
-    program.setPreference(QStringLiteral("Pref_HTTPSocketPort"), qint64(httpPort));
-    const QString settings = program.filePath(QStringLiteral("line.QuillmarSettings"));
-    QFile file(settings);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("Port = TCPSERVER:%1\nRXBufferSize = 1048576\n").arg(linePort).toUtf8());
-    file.close();
-    if (!program.start({settings})) {
-        std::printf("  the program did not start\n");
+    if (!startProgram(program, httpPort, QStringLiteral("Port = TCPSERVER:%1\nRXBufferSize = 1048576\n").arg(linePort)))
         return false;
-    }
     QProcess crowd;
     bench::startPython(crowd, QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(bench::kPythonHeldWindow) + QString::fromUtf8(kCrowd),
                        {QString::number(httpPort), QString::number(linePort), QString::number(clients),
@@ -237,17 +236,8 @@ bool displayAppends(int rounds)
 {
     bench::ProgramChild program;
     const quint16 httpPort = freePort();
-    program.setPreference(QStringLiteral("Pref_HTTPSocketEnable"), true);
-    program.setPreference(QStringLiteral("Pref_HTTPSocketPort"), qint64(httpPort));
-    const QString settings = program.filePath(QStringLiteral("window.QuillmarSettings"));
-    QFile file(settings);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("Port = TCPSERVER:%1\n").arg(freePort()).toUtf8());
-    file.close();
-    if (!program.start({settings})) {
-        std::printf("  the program did not start\n");
+    if (!startProgram(program, httpPort, QStringLiteral("Port = TCPSERVER:%1\n").arg(freePort())))
         return false;
-    }
     QProcess clients;
     bench::startPython(clients, QString::fromUtf8(bench::kPythonRemoteAsks) + QString::fromUtf8(bench::kPythonHeldWindow) + QString::fromUtf8(kDisplayAppends),
                        {QString::number(httpPort), QString::number(rounds)});
