@@ -8,8 +8,8 @@
 // each crowd: the whole answers the clients had (a page of the whole buffer, as long as it
 // says; WindowCount's page), 503 and anything else (or none), the program's processor time
 // per whole answer (503s not counted), the owner's answers (median, worst, failed), and the
-// program's peak resident memory, and for the quick crowds its resident memory 30 s after
-// the crowd has gone (AFTER, seconds).
+// program's resident memory before the crowd, its peak during it, and for the quick crowds its
+// resident memory 30 s after the crowd has gone (AFTER, seconds).
 // Then, ROUNDS times, 16 clients hand the program's window a text of 750 KB each at once
 // (DisplayAppend): the time until all are answered and the processor time it took.
 // QUILLMAR_BENCH_PROGRAM runs another build of the program: run two builds in turns.
@@ -200,6 +200,7 @@ bool crowd(const char* mode, int clients, double seconds, int afterSeconds)
         std::printf("  not ready: %s %s\n", crowd.readAllStandardError().constData(), program.logTail().constData());
         return false;
     }
+    const double before = double(program.residentBytes()) / 1048576.0;
     program.resetPeakResident();
     crowd.write("go\n");
     if (!readLine(crowd, line, 120000) || !line.startsWith("GO")) {
@@ -223,9 +224,9 @@ bool crowd(const char* mode, int clients, double seconds, int afterSeconds)
     crowd.write("end\n");
     crowd.waitForFinished(10000);
     const double whole = f.value(0).toDouble();
-    std::printf("  %6s %5d | %8s %8s %6s | %11.3f | %6s %10s %9s %6s | %8.1f %8s\n", mode, clients, f.value(0).constData(),
-                f.value(1).constData(), f.value(2).constData(), whole > 0 ? cpu * 1000.0 / whole : -1.0,
-                f.value(3).constData(), f.value(4).constData(), f.value(5).constData(), f.value(6).constData(), peak,
+    std::printf("  %6s %5d | %8s %8s %6s | %11.3f | %6s %10s %9s %6s | %8.1f %8.1f %8s\n", mode, clients,
+                f.value(0).constData(), f.value(1).constData(), f.value(2).constData(), whole > 0 ? cpu * 1000.0 / whole : -1.0,
+                f.value(3).constData(), f.value(4).constData(), f.value(5).constData(), f.value(6).constData(), before, peak,
                 after < 0 ? "" : qPrintable(QString::number(after, 'f', 1)));
     std::fflush(stdout);
     program.stop();
@@ -294,8 +295,8 @@ int main(int argc, char** argv)
         crowds = {16, 150, 600, 2000};
     std::printf("%s; load %.1f, %d cores; each crowd asks for %.0f s\n", qPrintable(bench::programPath()),
                 bench::loadAverage(), int(sysconf(_SC_NPROCESSORS_ONLN)), seconds);
-    std::printf("  %6s %5s | %8s %8s %6s | %11s | %6s %10s %9s %6s | %8s %8s\n", "mode", "crowd", "whole", "503", "other",
-                "CPU ms/whole", "owner", "median ms", "worst ms", "failed", "peak MiB", "MiB after");
+    std::printf("  %6s %5s | %8s %8s %6s | %11s | %6s %10s %9s %6s | %8s %8s %8s\n", "mode", "crowd", "whole", "503",
+                "other", "CPU ms/whole", "owner", "median ms", "worst ms", "failed", "MiB then", "peak MiB", "MiB after");
     for (const char* mode : {"pages", "quick", "fields"}) {
         if (!modes.contains(mode))
             continue;
