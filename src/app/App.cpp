@@ -11,6 +11,7 @@
 #include "platform/ModalFocusReturn.h"
 #include "platform/X11Focus.h"
 #include "platform/NamedMutex.h"
+#include "platform/Prompter.h"
 #include "platform/WindowPlacement.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
@@ -50,6 +51,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
             work();
         };
     });
+    Prompter::setAnsweringUser([answers = QPointer<InputAnswers>(m_inputAnswers)] { return answers && answers->answering(); });
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
@@ -71,6 +73,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
 App::~App()
 {
     AnswerLater::setWrap({});
+    Prompter::setAnsweringUser({});
     ApplicationMenu::clear();
     setApplicationMenuBar(nullptr);
     m_menuBar.reset();

@@ -238,12 +238,15 @@ public:
     static QString GetLocalIP();
 
 private:
-    // Closes every terminal window as the application quits (each stores its session entry);
-    // false when one stays open.
-    bool closeTerminalsForQuit();
+    // Closes every terminal window but those kept as the application quits (each stores its
+    // session entry); false when one stays open.
+    bool closeTerminalsForQuit(const QList<QWidget*>& kept = {});
     // The windows the user opened that keep a quit asking nothing: a dialog bound to a
-    // terminal (TerminalControl::closeHeldByUser) and the preferences.
+    // terminal (TerminalControl::closeHeldByUser) and the preferences, and a chooser or
+    // dialog the user opened (Prompter::openedByUser) asked over none of them.
     QList<QWidget*> windowsQuitWaitsFor() const;
+    QList<QWidget*> boundWindowsQuitWaitsFor() const;
+    static QList<QWidget*> choosersQuitWaitsFor(const QList<QWidget*>& held);
     QStringList m_handedOver;       // documents a later copy wrote to the first copy
     bool m_handedOverFront = false; // it sent "?front?"
     bool m_terminating = false;

@@ -139,7 +139,7 @@ void App::TerminationRequested(int signalNumber)
     QCoreApplication::exit(0);
 }
 
-bool App::closeTerminalsForQuit()
+bool App::closeTerminalsForQuit(const QList<QWidget*>& kept)
 {
     // Hidden terminals too: each one stores its place in the session.
     QList<TerminalPointer> windows;
@@ -148,7 +148,7 @@ bool App::closeTerminalsForQuit()
             windows << t;
     bool allClosed = true;
     for (const TerminalPointer& w : std::as_const(windows))
-        if (w && !TerminalLink::CloseForQuit(w))
+        if (w && (kept.contains(w->widget()) || !TerminalLink::CloseForQuit(w)))
             allClosed = false;
     return allClosed;
 }
@@ -163,7 +163,7 @@ void App::DoQuit()
     mQuitTimer->start();
 }
 
-QList<QWidget*> App::windowsQuitWaitsFor() const
+QList<QWidget*> App::boundWindowsQuitWaitsFor() const
 {
     QList<QWidget*> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -173,6 +173,26 @@ QList<QWidget*> App::windowsQuitWaitsFor() const
     if (WinPrefs* prefs = WinPrefs::current(); prefs && prefs->isVisible())
         windows << prefs;
     return windows;
+}
+
+QList<QWidget*> App::choosersQuitWaitsFor(const QList<QWidget*>& held)
+{
+    QList<QWidget*> own;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && Prompter::openedByUser(w) && !held.contains(w))
+            own << w;
+    // One asked over another window the quit waits for goes with that window.
+    QList<QWidget*> choosers;
+    for (QWidget* w : std::as_const(own))
+        if (!Prompter::askedOver(w, held + own))
+            choosers << w;
+    return choosers;
+}
+
+QList<QWidget*> App::windowsQuitWaitsFor() const
+{
+    const QList<QWidget*> bound = boundWindowsQuitWaitsFor();
+    return bound + choosersQuitWaitsFor(bound);
 }
 
 QStringList App::quitWaitsFor() const
@@ -191,11 +211,21 @@ void App::QuitApp()
     // user opened keeps the quit, as does a terminal busy with a send or a transfer, and the
     // quit is asked for again once it has gone.
     SuppressDialogs = true;
-    const QList<QWidget*> held = windowsQuitWaitsFor();
+    const QList<QWidget*> bound = boundWindowsQuitWaitsFor();
+    const QList<QWidget*> choosers = choosersQuitWaitsFor(bound);
+    const QList<QWidget*> held = bound + choosers;
     if (!held.isEmpty())
         qCInfo(lcApp) << "the quit waits for the user to close:" << quitWaitsFor();
     Prompter::cancelQuestions(held);
-    if (!closeTerminalsForQuit())
+    // A chooser the user opened over a terminal (Open, Save As) would go with the terminal:
+    // the terminal stays until it has gone.
+    QList<QWidget*> kept;
+    for (QWidget* chooser : choosers) {
+        for (QWidget* over = chooser->parentWidget(); over; over = over->window()->parentWidget())
+            kept << over->window();
+        whenGone(chooser, this, [this] { DoQuit(); });
+    }
+    if (!closeTerminalsForQuit(kept) || !choosers.isEmpty())
         return;
     if (WinPrefs* prefs = WinPrefs::current(); prefs && prefs->isVisible()) {
         whenGone(prefs, this, [this] { DoQuit(); });

@@ -86,6 +86,22 @@ private:
     QString m_prompt;
 };
 
+constexpr char kUsersOwn[] = "quillmarUsersOwn";
+
+std::function<bool()>& answeringHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
+// Shown in answer to the user's own input: the user's window, not one of the program's
+// questions.
+void markIfUsers(QWidget& window)
+{
+    if (Prompter::answeringUser())
+        window.setProperty(kUsersOwn, true);
+}
+
 // The desktop's chooser where its platform theme offers one (GTK, KDE, the portal), with
 // its bookmarks, recent files and network places; else Qt's own, with the prompt above the
 // files. The title and the choosing button's caption reach either.
@@ -103,6 +119,7 @@ QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode 
         dialog->setLabelText(QFileDialog::Accept, r.acceptCaption);
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
     new PromptAdder(dialog, r.prompt);
+    markIfUsers(*dialog);
     qCInfo(lcPrompter) << "choosing:" << r.title;
     const int result = dialog->exec();
     if (!dialog)
@@ -110,6 +127,26 @@ QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode 
     const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     delete dialog.data();
     return chosen;
+}
+
+// A colour or font chooser: on the heap and watched, as a message box, since the parent may
+// go while it runs. The choice, or none when cancelled.
+template <class Picker, class Value>
+std::optional<Value> runPicker(const Value& initial, const QString& title, QWidget* parent, Value (Picker::*chosen)() const)
+{
+    const QPointer<Picker> dialog = new Picker(initial, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    markIfUsers(*dialog);
+    const int result = dialog->exec();
+    if (!dialog)
+        return std::nullopt;
+    std::optional<Value> choice;
+    if (result == QDialog::Accepted)
+        choice = (dialog.data()->*chosen)();
+    delete dialog.data();
+    return choice;
 }
 
 } // namespace
@@ -164,23 +201,20 @@ QString RealPrompter::selectFolder(const FileRequest& r)
 
 std::optional<QColor> RealPrompter::selectColor(const QColor& initial, const QString& title, QWidget* parent)
 {
-    const QColor c = QColorDialog::getColor(initial, parent, title);
-    if (!c.isValid())
+    const std::optional<QColor> c = runPicker<QColorDialog>(initial, title, parent, &QColorDialog::selectedColor);
+    if (c && !c->isValid())
         return std::nullopt;
     return c;
 }
 
 std::optional<QFont> RealPrompter::selectFont(const QFont& initial, const QString& title, QWidget* parent)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent, title);
-    if (!ok)
-        return std::nullopt;
-    return f;
+    return runPicker<QFontDialog>(initial, title, parent, &QFontDialog::selectedFont);
 }
 
 int RealPrompter::runModal(QDialog& dialog)
 {
+    markIfUsers(dialog);
     return dialog.exec();
 }
 
@@ -198,6 +232,8 @@ bool Prompter::isQuestion(const QWidget* window)
 {
     if (!window)
         return false;
+    if (openedByUser(window))
+        return false;
     if (window->property("quillmarQuestion").toBool())
         return true;
     for (const char* kind : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QMenu"})
@@ -206,18 +242,28 @@ bool Prompter::isQuestion(const QWidget* window)
     return false;
 }
 
-namespace {
+bool Prompter::openedByUser(const QWidget* window)
+{
+    return window && window->property(kUsersOwn).toBool();
+}
 
-// Asked over one of `kept`, or over a window one of them opened.
-bool askedOver(const QWidget* question, const QList<QWidget*>& kept)
+void Prompter::setAnsweringUser(std::function<bool()> answering)
+{
+    answeringHook() = std::move(answering);
+}
+
+bool Prompter::answeringUser()
+{
+    return answeringHook() && answeringHook()();
+}
+
+bool Prompter::askedOver(const QWidget* question, const QList<QWidget*>& windows)
 {
     for (const QWidget* over = question->parentWidget(); over; over = over->window()->parentWidget())
-        if (kept.contains(over->window()))
+        if (windows.contains(over->window()))
             return true;
     return false;
 }
-
-}  // namespace
 
 void Prompter::cancelQuestions(const QList<QWidget*>& kept)
 {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -68,9 +69,18 @@ public:
     // Questions, as against the windows a user works in: what the prompter asks (message
     // boxes, file, colour and font choosers, pop-up menus) and the dialogs marked as asking
     // one thing (a capture file's name, a transfer's protocol). A quit nobody can be asked
-    // about answers them as their Cancel would.
+    // about answers them as their Cancel would. A chooser or dialog shown in answer to the
+    // user's own input (Open, a Save As with a name half typed) is the user's, as the windows
+    // they open are: no question; message boxes and menus always are.
     static void markAsQuestion(QWidget& dialog);
     static bool isQuestion(const QWidget* window);
+    static bool openedByUser(const QWidget* window);
+    // Asked over one of `windows`, or over a window one of them opened.
+    static bool askedOver(const QWidget* question, const QList<QWidget*>& windows);
+    // Whether the code running now answers the user's own key, click or request; the
+    // application tells (none: never).
+    static void setAnsweringUser(std::function<bool()> answering);
+    static bool answeringUser();
     // Ends every question on screen as its Cancel would (a message box's escape button, a
     // chooser or a sub-dialog rejected; one without a Cancel closed unanswered), except those
     // asked over a window in `kept` or a window one of them opened. Each question's loop

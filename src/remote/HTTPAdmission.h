@@ -2,13 +2,20 @@
 // answered: with its page, with 4xx for a request the server will not read (413 too large,
 // 403 another site's, 405 neither GET nor POST), or with 503 "busy", decided before its
 // command runs, so a command that runs is always answered and its page goes whole unless its
-// client goes. Only two kinds of connection are closed without an answer, by the server's
-// library: one that has not sent a whole request within the idle time (a few seconds without
-// a byte), and one that comes while the server holds MaxConnections already.
+// client goes. Only a connection whose request is not whole RequestSeconds after its connect,
+// or that sends nothing for IdleSeconds before its request is whole, is closed unanswered.
+//
+// Connections (limitsFor): at most `connections` open at once, so many as the open-file limit
+// leaves room for, each with a descriptor for its end waiting for the client's; one more is
+// answered 503 at once, without being read. A head is taken whole before the request is read
+// (checkHead): at most MaxHeadBytes (431; 414 for a request line that long), Content-Length
+// digits alone and one value (400), no transfer coding but chunked (501).
 //
 // The bounds, each counting every request however its bytes are spread over its fields:
-// - one request's body: MaxRequestBytes (413);
-// - the bodies of every request not yet answered: MaxHeldBytes together (503);
+// - one request's body: MaxRequestBytes (413, at once for a longer announced length);
+// - the heads and the bodies, as far as they came, of every request not yet answered:
+//   MaxHeldBytes together (503);
+// - a refused body is read and dropped up to MaxDroppedBytes, so its client reads the refusal.
 // - commands that wait for the event loop (Connect, SendBreak, SendTextFile): MaxWaiting at
 //   once (503);
 // - commands whose reply fills a page (a read or a look-ahead of received data): MaxPages
@@ -30,23 +37,49 @@
 
 #include "remote/HTTPCommand.h"
 
+#include <QByteArrayView>
 #include <QtGlobal>
 #include <list>
 
 class HTTPAdmission {
 public:
     static constexpr int MaxConnections = 4096;
+    static constexpr int MaxLingering = MaxConnections;
+    // Descriptors left to the rest of the program.
+    static constexpr int ReservedFiles = 512;
+    // A request not whole this long after its connect is closed, whatever the pace of its bytes.
+    static constexpr int RequestSeconds = 10;
     // Seconds without a byte before a connection without a whole request is closed, and one
     // whose client takes none of its page.
     static constexpr int IdleSeconds = 5;
     static constexpr int ReplyIdleSeconds = 10;
+    static constexpr qsizetype MaxHeadBytes = 28 * 1024;
     static constexpr qsizetype MaxRequestBytes = 1024 * 1024;
+    static constexpr qint64 MaxDroppedBytes = 16 * 1024 * 1024;
     static constexpr qsizetype MaxHeldBytes = 32 * 1024 * 1024;
     static constexpr int MaxWaiting = 16;
     static constexpr int MaxPages = 16;
     static constexpr int MaxTurns = 256;
 
+    struct Limits {
+        int connections = 0;  // open at once, from the connect until the library closes one
+        int lingering = 0;    // answered, waiting for their clients' end
+    };
+    // Within `openFiles` descriptors, each connection and each waiting one taking one.
+    static Limits limitsFor(int openFiles);
+
+    // A request's head as far as it came: whole once `size` (its bytes, the blank line
+    // included) is set; `status` the code it is refused with, or 0.
+    struct Head {
+        qsizetype size = 0;
+        int status = 0;
+        qint64 bodyBytes = 0;  // announced
+    };
+    static Head checkHead(QByteArrayView bytes);
+
     enum class Refusal : quint8 { None, TooLarge, Busy };
+    // An announced body length: refused at once when it is over MaxRequestBytes.
+    static Refusal announced(qint64 bytes) { return bytes > MaxRequestBytes ? Refusal::TooLarge : Refusal::None; }
     enum class Start : quint8 { Run, Wait, Busy };
 
     struct Ticket {
@@ -59,9 +92,8 @@ public:
         std::list<Ticket*>::iterator turn;
     };
 
-    // Bytes of the request's body as they come (its announced length at once, where it has
-    // one). Past a bound the request is refused, for good: its bytes are not held, and it is
-    // answered the refusal once it is whole.
+    // Bytes of the request as they come: its head, then its body. Past a bound the request is
+    // refused, for good: its bytes are not held.
     Refusal hold(Ticket& ticket, qsizetype bytes);
     // Whether the command may run now, must wait for its turn, or is refused.
     Start start(Ticket& ticket, HTTPCommandKind kind);

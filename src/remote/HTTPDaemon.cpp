@@ -5,6 +5,7 @@
 #include "remote/BoundedReads.h"
 #include "remote/HTTPAccessCheck.h"
 #include "remote/HTTPAdmission.h"
+#include "remote/HTTPArrivals.h"
 #include "remote/HTTPLingerPool.h"
 #include "remote/HTTPPage.h"
 
@@ -14,10 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -70,6 +71,17 @@ bool daemonStartsWith(const char* method, QByteArrayView word)
     return m.size() >= word.size() && m.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
+int daemonFd(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info ? info->connect_fd : -1;
+}
+
+constexpr const char* BusyText = "Busy: too many commands are running or waiting. Ask again later.";
+
+// A whole crowd of connections gone: the memory their requests took goes back to the system.
+constexpr int TrimAfterConnections = 64;
+
 enum MHD_Result daemonCollectHeader(void* cls, enum MHD_ValueKind, const char* key, const char* value)
 {
     auto* request = static_cast<HTTPRequest*>(cls);
@@ -81,23 +93,35 @@ enum MHD_Result daemonCollectHeader(void* cls, enum MHD_ValueKind, const char* k
 } // namespace
 
 struct HTTPDaemon::Exchange : HTTPExchange {
-    enum class Stage : quint8 { Head, Body, Held, Answer };
+    enum class Stage : quint8 { Head, Body, Held, Answer, Done };
     std::weak_ptr<Exchange> self;
+    quint64 id = 0;
     QByteArray uri;  // as sent
     MHD_Connection* connection = nullptr;
     Stage stage = Stage::Head;
     HTTPRequest request;
     QByteArray body;
-    qint64 refusedBytes = 0;  // of a refused body, read and dropped
-    bool announced = false;   // its length was held at once
-    int fd = -1;              // the connection's; the library's while it holds the connection for the event loop
+    int fd = -1;  // the connection's; the library's while it holds the connection for the event loop
     HTTPAdmission::Ticket ticket;
 
     bool clientGone() const override { return HTTPAdmission::clientGone(fd); }
 };
 
+// What the library keeps for a connection (its socket context).
+struct DaemonConnection {
+    qint64 dropBytes = -1;  // what the client may still send once it is answered; -1: the pool's own
+    bool pooled = false;    // its reply went to the pool with a descriptor of its own
+};
+
+struct HTTPDaemon::Link {
+    std::mutex mutex;
+    HTTPDaemon* daemon = nullptr;  // guarded by mutex
+};
+
 struct HTTPDaemon::State {
     HTTPAdmission admission;
+    quint64 exchanges = 0;
+    int peak = 0;  // connections at once since memory was last given back
     QByteArray response;       // "<response>": the reply of the last command
     QByteArray responseNote;   // after the response's block: more bytes wait to be read
     QByteArray errorMessage;   // "<error>": set by an unreadable form, never cleared
@@ -107,30 +131,40 @@ struct HTTPDaemon::State {
 struct HTTPDaemon::Callbacks {
     static void* uriLog(void* cls, const char* uri, MHD_Connection*)
     {
-        (void)cls;
+        auto* daemon = static_cast<HTTPDaemon*>(cls);
         auto exchange = std::make_shared<Exchange>();
         exchange->self = exchange;
+        exchange->id = ++daemon->m_state->exchanges;
         exchange->uri = uri;
         exchange->ticket.owner = exchange.get();
         return new std::shared_ptr<Exchange>(std::move(exchange));
     }
 
-    static void connectionNotice(void* cls, MHD_Connection* connection, void**, enum MHD_ConnectionNotificationCode code)
+    static void connectionNotice(void* cls, MHD_Connection* connection, void** context, enum MHD_ConnectionNotificationCode code)
     {
         auto* daemon = static_cast<HTTPDaemon*>(cls);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            daemon->m_connections.fetch_add(1, std::memory_order_relaxed);
+            *context = new DaemonConnection;
+            const int now = daemon->m_connections.fetch_add(1, std::memory_order_relaxed) + 1;
+            daemon->m_state->peak = std::max(daemon->m_state->peak, now);
             return;
         }
-        daemon->m_connections.fetch_sub(1, std::memory_order_relaxed);
+        const std::unique_ptr<DaemonConnection> state(static_cast<DaemonConnection*>(*context));
+        *context = nullptr;
+        const int fd = daemonFd(connection);
+        daemon->m_arrivals->closed(fd);
+        if (daemon->m_connections.fetch_sub(1, std::memory_order_relaxed) == 1
+            && daemon->m_state->peak >= TrimAfterConnections) {
+            daemon->m_state->peak = 0;
+            ::malloc_trim(0);
+        }
         // Its end waits for the client's on a descriptor of its own (the library closes its
         // one next): an answer, the library's own refusals included, reaches the client whole
         // whatever the client still sends.
-        if (daemon->stopping())
+        if (daemon->stopping() || (state && state->pooled) || fd < 0)
             return;
-        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
-            if (const int fd = ::fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0); fd >= 0)
-                daemon->m_lingering.add(fd, daemon->m_settings.lingerMs);
+        if (const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); own >= 0)
+            daemon->m_lingering.add(own, daemon->m_settings.lingerMs, state ? state->dropBytes : -1);
     }
 
     static void completed(void* cls, MHD_Connection*, void** requestContext, enum MHD_RequestTerminationCode)
@@ -148,8 +182,6 @@ struct HTTPDaemon::Callbacks {
             daemon->dispatch(*static_cast<Exchange*>(next->owner));
     }
 
-    static void pageFree(void* cls) { delete static_cast<HTTPPage*>(cls); }
-
     static enum MHD_Result request(void* cls, MHD_Connection* connection, const char*, const char* method,
                                    const char* version, const char* upload, size_t* uploadSize, void** requestContext)
     {
@@ -163,7 +195,7 @@ struct HTTPDaemon::Callbacks {
         case Exchange::Stage::Head: go = daemon->head(connection, x, method, version); break;
         case Exchange::Stage::Body:
             if (*uploadSize > 0) {
-                go = daemon->body(x, QByteArrayView(upload, qsizetype(*uploadSize)));
+                go = daemon->body(connection, x, QByteArrayView(upload, qsizetype(*uploadSize)));
                 *uploadSize = 0;
             } else {
                 go = daemon->whole(connection, x);
@@ -173,14 +205,17 @@ struct HTTPDaemon::Callbacks {
         case Exchange::Stage::Answer:
             go = !x.dropped && !x.failed && !x.abandoned && daemon->answerReply(connection, x);
             break;
+        case Exchange::Stage::Done: go = false; break;  // its page has gone: the library closes it
         }
         return go ? MHD_YES : MHD_NO;
     }
 };
 
 HTTPDaemon::HTTPDaemon(Settings settings, Post post, HTTPLingerPool& lingering)
-    : m_settings(std::move(settings)), m_post(std::move(post)), m_lingering(lingering), m_state(std::make_unique<State>())
+    : m_settings(std::move(settings)), m_post(std::move(post)), m_lingering(lingering), m_link(std::make_shared<Link>()),
+      m_state(std::make_unique<State>())
 {
+    m_link->daemon = this;
 }
 
 HTTPDaemon::~HTTPDaemon()
@@ -192,16 +227,44 @@ bool HTTPDaemon::start()
 {
     const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME
                            | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_SUPPRESS_DATE_NO_CLOCK;
+    // The library is never handed more connections than the arrivals' limit: past its own, it
+    // waits on a lock it holds. Its limit leaves room for the one it may not yet have counted
+    // off when the arrivals have.
+    const int connections = std::max(1, m_settings.connections);
     m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &Callbacks::request, this,
-        MHD_OPTION_CONNECTION_LIMIT, unsigned(std::max(1, m_settings.connections)),
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(connections + 2),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(std::max(1, m_settings.idleSeconds)),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(32 * 1024),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(HTTPAdmission::MaxHeadBytes + 4 * 1024),
         MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::uriLog, this,
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connectionNotice, this,
         MHD_OPTION_END);
-    return m_daemon;
+    if (!m_daemon)
+        return false;
+    const HTTPArrivals::Settings arrivals{connections, std::max(1, m_settings.requestSeconds) * 1000,
+                                          std::max(1, m_settings.idleSeconds) * 1000, m_settings.lingerMs};
+    m_arrivals = std::make_unique<HTTPArrivals>(
+        arrivals,
+        [this](int fd, const sockaddr* peer, unsigned size) {
+            // The system holds little of a page: the pool sees the client take it, and crowds
+            // hold little of the system's memory.
+            const int sendBuffer = SendBufferBytes;
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+            return MHD_add_connection(m_daemon, fd, peer, socklen_t(size)) == MHD_YES;
+        },
+        m_lingering);
+    if (!m_arrivals->start()) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int HTTPDaemon::connections() const
+{
+    return m_arrivals ? m_arrivals->open() : 0;
 }
 
 void HTTPDaemon::stop()
@@ -210,13 +273,19 @@ void HTTPDaemon::stop()
         std::lock_guard lock(m_addMutex);
         m_stopped = true;
     }
+    {
+        std::lock_guard lock(m_link->mutex);
+        m_link->daemon = nullptr;
+    }
     if (!m_daemon)
         return;
+    // No more connections come to the library.
+    m_arrivals->stop();
     {
         // No connection may stay held when the library stops.
         std::lock_guard lock(m_heldMutex);
         m_stopping = true;
-        for (Exchange* x : m_held) {
+        for (const auto& [id, x] : m_held) {
             x->abandoned = true;
             MHD_resume_connection(x->connection);
         }
@@ -239,17 +308,12 @@ void HTTPDaemon::add(int fd, const sockaddr* peer, unsigned size)
         ::close(fd);
         return;
     }
-    // The system holds little of a page: the library sees the client take it (its idle time
-    // counts from the last bytes the system took), and crowds hold little of the system's memory.
-    const int sendBuffer = SendBufferBytes;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    // Past the connection limit the library closes it.
-    MHD_add_connection(m_daemon, fd, peer, socklen_t(size));
+    m_arrivals->add(fd, peer, size);
 }
 
 void HTTPDaemon::finish(const std::shared_ptr<HTTPExchange>& exchange)
 {
-    resume(static_cast<Exchange&>(*exchange));
+    resume(static_cast<Exchange&>(*exchange).id, true);
 }
 
 bool HTTPDaemon::hold(Exchange& x)
@@ -258,17 +322,20 @@ bool HTTPDaemon::hold(Exchange& x)
     if (m_stopping)
         return false;
     MHD_suspend_connection(x.connection);
-    m_held.insert(&x);
+    m_held.emplace(x.id, &x);
     x.stage = Exchange::Stage::Held;
     return true;
 }
 
-void HTTPDaemon::resume(Exchange& x)
+void HTTPDaemon::resume(quint64 id, bool answer)
 {
     std::lock_guard lock(m_heldMutex);
-    if (m_held.erase(&x) == 0)
+    const auto it = m_held.find(id);
+    if (it == m_held.end())
         return;  // let go by stop()
-    x.stage = Exchange::Stage::Answer;
+    Exchange& x = *it->second;
+    m_held.erase(it);
+    x.stage = answer ? Exchange::Stage::Answer : Exchange::Stage::Done;
     MHD_resume_connection(x.connection);
 }
 
@@ -293,49 +360,64 @@ bool HTTPDaemon::head(MHD_Connection* c, Exchange& x, const char* method, const 
     x.request.head = QByteArray(method) + ' ' + x.uri + ' ' + version + "\r\n";
     MHD_get_connection_values(c, MHD_HEADER_KIND, &daemonCollectHeader, &x.request);
     x.request.head.append("\r\n");
-    if (!HTTPAccessCheck::requestAllowed(x.request, m_settings.port, HTTPAccessCheck::LocalNames::current))
+    const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const qint64 announced = length ? QByteArray(length).trimmed().toLongLong() : 0;
+    if (auto* state = static_cast<DaemonConnection*>(
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context))
+        state->dropBytes = announced > HTTPAdmission::MaxRequestBytes ? std::min(announced, HTTPAdmission::MaxDroppedBytes) : -1;
+    const bool post = daemonStartsWith(method, "POST");
+    if (!post)
+        m_arrivals->whole(daemonFd(c));  // what follows a GET's head is not its request
+    const bool allowed = HTTPAccessCheck::requestAllowed(x.request, m_settings.port, HTTPAccessCheck::LocalNames::current);
+    x.request.headers.clear();  // the head alone is kept for the form
+    if (!allowed)
         return answerStatus(c, MHD_HTTP_FORBIDDEN, "Request refused");
     if (daemonStartsWith(method, "GET"))
-        return answerPage(c, PageKind::Form);
-    if (!daemonStartsWith(method, "POST"))
+        return answerPage(c, x, PageKind::Form);
+    if (!post)
         return answerStatus(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and POST are answered");
-    // A body whose length is announced is held at once: refused, it is not read.
-    if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-        bool ok = false;
-        const qint64 size = QByteArray(length).trimmed().toLongLong(&ok);
-        if (ok && size > 0) {
-            x.announced = true;
-            if (const auto refusal = m_state->admission.hold(x.ticket, qsizetype(size)); refusal != HTTPAdmission::Refusal::None)
-                return answerRefusal(c, refusal);
-        }
-    }
+    // A body announced too long is refused before it is read; the head is held as a body is.
+    HTTPAdmission::Refusal refusal = HTTPAdmission::announced(announced);
+    if (refusal == HTTPAdmission::Refusal::None)
+        refusal = m_state->admission.hold(x.ticket, x.request.head.size());
+    if (refusal != HTTPAdmission::Refusal::None)
+        return answerRefusal(c, refusal);
     return true;
 }
 
-bool HTTPDaemon::body(Exchange& x, QByteArrayView bytes)
+bool HTTPDaemon::body(MHD_Connection* c, Exchange& x, QByteArrayView bytes)
 {
-    if (!x.announced)
-        m_state->admission.hold(x.ticket, bytes.size());
-    if (x.ticket.refusal == HTTPAdmission::Refusal::None) {
+    // Only the bytes that came are held.
+    if (m_state->admission.hold(x.ticket, bytes.size()) == HTTPAdmission::Refusal::None) {
         x.body.append(bytes);
         return true;
     }
-    // A refused body that comes in chunks is read to its end and dropped, so its answer reaches
-    // the client; one that goes on for long is not worth it.
     x.body = QByteArray();
-    x.refusedBytes += bytes.size();
-    return x.refusedBytes <= HTTPAdmission::MaxRequestBytes;
+    return refuseNow(c, x.ticket.refusal);
+}
+
+bool HTTPDaemon::refuseNow(MHD_Connection* c, HTTPAdmission::Refusal refusal)
+{
+    // The library answers only before a body or after all of it: the refusal is written here,
+    // and the rest of the body read and dropped once the library has let the connection go.
+    const QByteArray answer = refusal == HTTPAdmission::Refusal::TooLarge
+                                  ? HTTPArrivals::refusal(MHD_HTTP_CONTENT_TOO_LARGE, "Request too large")
+                                  : HTTPArrivals::refusal(MHD_HTTP_SERVICE_UNAVAILABLE, BusyText);
+    ::send(daemonFd(c), answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (auto* state = static_cast<DaemonConnection*>(
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context))
+        state->dropBytes = HTTPAdmission::MaxDroppedBytes;
+    return false;
 }
 
 bool HTTPDaemon::whole(MHD_Connection* c, Exchange& x)
 {
-    if (x.ticket.refusal != HTTPAdmission::Refusal::None)
-        return answerRefusal(c, x.ticket.refusal);
+    m_arrivals->whole(daemonFd(c));
     std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(x.request.head + x.body);
     x.body = QByteArray();
     if (!fields) {
         m_state->errorMessage = "Invalid data received";
-        return answerPage(c, PageKind::Error);
+        return answerPage(c, x, PageKind::Error);
     }
     x.fields = std::move(*fields);
     x.kind = m_settings.kinds ? m_settings.kinds(x.fields.command) : HTTPCommandKind::Waits;
@@ -359,10 +441,10 @@ bool HTTPDaemon::answerReply(MHD_Connection* c, Exchange& x)
     m_state->response = daemonShownResponse(x.reply);
     m_state->responseNote = daemonWaitingNote(x.reply);
     x.reply = HTTPCommandReply();
-    return answerPage(c, PageKind::Success);
+    return answerPage(c, x, PageKind::Success);
 }
 
-bool HTTPDaemon::answerPage(MHD_Connection* c, PageKind kind)
+bool HTTPDaemon::answerPage(MHD_Connection* c, Exchange& x, PageKind kind)
 {
     const QString folder = m_settings.pagesFolder ? m_settings.pagesFolder() : QString();
     QByteArray page;
@@ -373,30 +455,49 @@ bool HTTPDaemon::answerPage(MHD_Connection* c, PageKind kind)
     }
     const HTTPForm::Tags tags{m_settings.version, m_settings.platform ? m_settings.platform() : QByteArray(),
                               m_state->response, m_state->errorMessage};
-    auto made = std::make_unique<HTTPPage>(page, tags, m_state->responseNote);
-    MHD_Response* response = nullptr;
-    if (made->size() <= SmallPageBytes) {
-        // Most pages are small: one copy goes out with the head.
-        const QByteArray whole = made->all();
-        response = MHD_create_response_from_buffer(size_t(whole.size()), const_cast<char*>(whole.constData()),
-                                                   MHD_RESPMEM_MUST_COPY);
-    } else {
-        // A large one goes out from its pieces as they are, as much at a time as the system takes.
-        std::vector<MHD_IoVec> pieces;
-        for (const QByteArray& piece : made->pieces())
-            pieces.push_back({piece.constData(), size_t(piece.size())});
-        response = MHD_create_response_from_iovec(pieces.data(), unsigned(pieces.size()), &Callbacks::pageFree, made.get());
-        if (response)
-            made.release();
+    return sendPage(c, x, HTTPPage(page, tags, m_state->responseNote));
+}
+
+bool HTTPDaemon::sendPage(MHD_Connection* c, Exchange& x, const HTTPPage& page)
+{
+    // The layout the pages have: no header line but the length. The library would add its
+    // own ("Connection: close") for a request that closes, so the page is written here.
+    HTTPLingerPool::Reply reply;
+    reply.pieces.reserve(page.pieces().size() + 1);
+    reply.pieces.push_back("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n");
+    reply.pieces.insert(reply.pieces.end(), page.pieces().begin(), page.pieces().end());
+    reply.size = reply.pieces.front().size() + page.size();
+    // What the system takes at once goes from here: most pages whole.
+    const int fd = daemonFd(c);
+    if (!HTTPLingerPool::write(fd, reply))
+        return false;
+    if (reply.at == reply.size)
+        return false;  // whole: the library lets the connection go, and its end waits for the client's
+    // The rest as the client takes it, from the pool; the connection stays with the library,
+    // held, until the page has gone.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || !hold(x)) {
+        if (own >= 0)
+            ::close(own);
+        return false;
     }
-    return response && queue(c, MHD_HTTP_OK, response);
+    if (auto* state = static_cast<DaemonConnection*>(
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context))
+        state->pooled = true;
+    reply.sent = [link = m_link, id = x.id](bool) {
+        std::lock_guard lock(link->mutex);
+        if (link->daemon)
+            link->daemon->resume(id, false);
+    };
+    m_lingering.send(own, std::move(reply), std::max(1, m_settings.replyIdleSeconds) * 1000, m_settings.lingerMs);
+    return true;
 }
 
 bool HTTPDaemon::answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal)
 {
     if (refusal == HTTPAdmission::Refusal::TooLarge)
         return answerStatus(c, MHD_HTTP_CONTENT_TOO_LARGE, "Request too large");
-    return answerStatus(c, MHD_HTTP_SERVICE_UNAVAILABLE, "Busy: too many commands are running or waiting. Ask again later.");
+    return answerStatus(c, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText);
 }
 
 bool HTTPDaemon::answerStatus(MHD_Connection* c, unsigned status, QByteArrayView text)
@@ -411,7 +512,9 @@ bool HTTPDaemon::answerStatus(MHD_Connection* c, unsigned status, QByteArrayView
 
 bool HTTPDaemon::queue(MHD_Connection* c, unsigned status, MHD_Response* response)
 {
-    // One request a connection: the connection ends with its reply.
+    // Answered: its deadline is over. One request a connection: the connection ends with its
+    // reply.
+    m_arrivals->whole(daemonFd(c));
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, unsigned(std::max(1, m_settings.replyIdleSeconds)));
     const enum MHD_Result queued = MHD_queue_response(c, status, response);

@@ -1,10 +1,15 @@
 // HTTPDaemon: the HTTP command server's connections, on a thread of an HTTP server library
-// (libmicrohttpd: epoll, HTTP/1.1 with its time-outs, limits, "100-continue" and chunked
-// bodies). It reads each request and answers there what runs no command (the form page, the
-// error page, refusals), asks HTTPAdmission before a command runs, and hands each command to
-// the event loop (`post`) while its connection waits; `finish` brings the reply back and the
-// success page goes out from here (HTTPPage). A connection
-// carries one request. Ended connections wait for their client's end in an HTTPLingerPool. Connections come from the server's listener (`add`, from its thread).
+// (libmicrohttpd: epoll, HTTP/1.1 with its time-outs, "100-continue" and chunked bodies).
+// Connections come from the server's listener (`add`, from its thread) through HTTPArrivals,
+// which hands the library only those whose head is whole and never more than its limit. It
+// reads each request and answers there what runs no command (the form page, the error page,
+// refusals), asks HTTPAdmission before a command runs, and hands each command to the event
+// loop (`post`) while its connection waits; `finish` brings the reply back. A page is written
+// by the server itself ("HTTP/1.1 200 OK", its Content-Length and nothing more) from its
+// pieces as they are (HTTPPage), in writes as large as the system takes: what it takes at once
+// from here, the rest by the HTTPLingerPool as the client takes it, the connection held
+// meanwhile. A connection carries one request. Ended connections wait for their client's end
+// in the HTTPLingerPool.
 //
 //   HTTPDaemon daemon(settings, [](std::shared_ptr<HTTPExchange> x) { queue for the event loop }, lingering);
 //   daemon.start();
@@ -23,9 +28,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
+class HTTPArrivals;
 class HTTPLingerPool;
+class HTTPPage;
 struct MHD_Connection;
 struct MHD_Daemon;
 struct MHD_Response;
@@ -52,6 +59,7 @@ public:
     struct Settings {
         quint16 port = 0;  // the listener's, for the Origin check
         int connections = 0;
+        int requestSeconds = HTTPAdmission::RequestSeconds;
         int idleSeconds = 5;
         int replyIdleSeconds = 10;
         int lingerMs = 5000;
@@ -71,9 +79,6 @@ public:
 
     // What the system holds of a reply at most before the client takes it.
     static constexpr int SendBufferBytes = 64 * 1024;
-    // A page up to this size goes out as one copy with its head; a larger one from its
-    // pieces (HTTPPage) as they are.
-    static constexpr qint64 SmallPageBytes = 16 * 1024;
 
     bool start();
     // Drops every connection and stops the thread; exchanges not yet finished are abandoned.
@@ -83,7 +88,7 @@ public:
     // The event loop: the exchange's reply is in.
     void finish(const std::shared_ptr<HTTPExchange>& exchange);
     // Connections open now.
-    int connections() const { return m_connections.load(std::memory_order_relaxed); }
+    int connections() const;
 
     struct Exchange;
     struct Callbacks;
@@ -93,10 +98,14 @@ private:
     enum class PageKind : quint8 { Form, Success, Error };
     // The library's calls; each true to go on with the connection, false to drop it.
     bool head(MHD_Connection* c, Exchange& x, const char* method, const char* version);
-    bool body(Exchange& x, QByteArrayView bytes);
+    bool body(MHD_Connection* c, Exchange& x, QByteArrayView bytes);
     bool whole(MHD_Connection* c, Exchange& x);
     bool answerReply(MHD_Connection* c, Exchange& x);
-    bool answerPage(MHD_Connection* c, PageKind kind);
+    bool answerPage(MHD_Connection* c, Exchange& x, PageKind kind);
+    // Writes the page; the rest goes from the pool, the connection held meanwhile.
+    bool sendPage(MHD_Connection* c, Exchange& x, const HTTPPage& page);
+    // A refusal decided while the body comes: written at once, the rest of the body dropped.
+    bool refuseNow(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerStatus(MHD_Connection* c, unsigned status, QByteArrayView text);
     bool queue(MHD_Connection* c, unsigned status, MHD_Response* response);
@@ -104,8 +113,8 @@ private:
     bool hold(Exchange& exchange);
     // Hands a command to the event loop; its connection is held already.
     void dispatch(Exchange& exchange);
-    // Gives a held connection back to the library: answered, or dropped.
-    void resume(Exchange& exchange);
+    // Gives a held connection back to the library: to answer, or done.
+    void resume(quint64 id, bool answer);
     bool stopping();
 
     Settings m_settings;
@@ -115,9 +124,13 @@ private:
     std::mutex m_addMutex;  // `add` beside `stop`
     bool m_stopped = false;  // guarded by m_addMutex
     std::mutex m_heldMutex;
-    std::unordered_set<Exchange*> m_held;  // connections held for the event loop; guarded by m_heldMutex
+    std::unordered_map<quint64, Exchange*> m_held;  // connections held, by id; guarded by m_heldMutex
     bool m_stopping = false;               // guarded by m_heldMutex
     std::atomic<int> m_connections{0};
+    std::unique_ptr<HTTPArrivals> m_arrivals;
+    // The pool's way back to this daemon while it lives.
+    struct Link;
+    std::shared_ptr<Link> m_link;
     // The library's thread alone:
     struct State;
     std::unique_ptr<State> m_state;

@@ -116,12 +116,14 @@ bool QMHTTPServerSocket::startDaemon()
 {
     // Each connection held takes a descriptor, and so does each answered one waiting for its
     // client's end: room for both, as far as the system lets the program raise its limit.
-    const int descriptors = raiseOpenFileLimit(2 * HTTPAdmission::MaxConnections + 1024);
+    const HTTPAdmission::Limits limits = HTTPAdmission::limitsFor(raiseOpenFileLimit(
+        HTTPAdmission::MaxConnections + HTTPAdmission::MaxLingering + HTTPAdmission::ReservedFiles));
     if (!m_lingering)
-        m_lingering = std::make_unique<HTTPLingerPool>(std::max(64, (descriptors - 512) / 2), LingerBytes);
+        m_lingering = std::make_unique<HTTPLingerPool>(limits.lingering, LingerBytes);
     HTTPDaemon::Settings settings;
     settings.port = quint16(m_port);
-    settings.connections = std::clamp((descriptors - 512) / 2, 64, HTTPAdmission::MaxConnections);
+    settings.connections = limits.connections;
+    settings.requestSeconds = RequestTimeoutSeconds;
     settings.idleSeconds = IdleTimeoutSeconds;
     settings.replyIdleSeconds = ReplyIdleTimeoutSeconds;
     settings.lingerMs = LingerMs;

@@ -4,7 +4,8 @@
 // is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so.
 // Connections are read and answered on a thread of an HTTP server library (HTTPDaemon), which
 // decides by one rule (HTTPAdmission) what it takes on: every connection is answered unless
-// it sends no whole request within the idle time or comes while MaxConnections are held.
+// it sends no whole request within its time (RequestTimeoutSeconds from its connect,
+// IdleTimeoutSeconds without a byte); one past the connection limit is answered 503 at once.
 // Commands run here, on the event loop, in the order they came, a bounded number and time in
 // each pass, so a crowd of clients never holds the windows or the packet socket; a command
 // that waits (the kinds say which: setCommandKinds) is awaited meanwhile, and one whose client
@@ -85,9 +86,11 @@ public:
 
     static QString HexStr(qint64 value, int digits) { return HTTPForm::HexStr(value, digits); }
 
-    // Set before Listen: seconds without a byte before a connection without a whole request
-    // is closed, and one whose client takes none of its page; how long an answered connection
-    // waits for its client's end (HTTPLingerPool).
+    // Set before Listen: seconds from its connect before a connection without a whole request
+    // is closed; without a byte before one without a whole request is closed, and one whose
+    // client takes none of its page; how long an answered connection waits for its client's
+    // end (HTTPLingerPool).
+    int RequestTimeoutSeconds = HTTPAdmission::RequestSeconds;
     int IdleTimeoutSeconds = HTTPAdmission::IdleSeconds;
     int ReplyIdleTimeoutSeconds = HTTPAdmission::ReplyIdleSeconds;
     int LingerMs = 5000;
@@ -96,10 +99,10 @@ public:
     // wait says so after the response's block.
     static constexpr qsizetype MaxResponseBytes = HTTPAdmission::MaxRequestBytes;
     // An answered connection waits for its client's end until the client has sent
-    // LingerBytes more, or LingerMs have passed without the client taking any of its reply;
-    // at most MaxLingering wait (one more lets go the oldest).
-    static constexpr qint64 LingerBytes = 1024 * 1024;
-    static constexpr int MaxLingering = HTTPAdmission::MaxConnections;
+    // LingerBytes more (a refused body's announced length, up to HTTPAdmission::MaxDroppedBytes),
+    // or LingerMs have passed without the client taking any of its reply; at most
+    // HTTPAdmission::limitsFor(the open-file limit).lingering wait (one more lets go the oldest).
+    static constexpr qint64 LingerBytes = HTTPAdmission::MaxRequestBytes;
     // Each pass of the event loop runs at most so many commands, and no more once so many
     // bytes of replies or so much time went to them: the rest wait for the next pass.
     static constexpr int CommandsPerPass = 16;

@@ -5,8 +5,9 @@
 //   capture without a file name, so the program asks how to go on over the send's progress
 //   window: the Quit is answered at once, the question as its Cancel (nothing captured), the
 //   send let go within its bound, and the program ends.
-// - The user has opened the connection options: the Quit says it waits for the user and the
-//   program stays, still answering; once the user has closed the dialog the program ends.
+// - The user has opened, by their key under twm, the connection options, the Open chooser or
+//   a Save As chooser with a name half typed: the Quit says it waits for that window and the
+//   program stays, still answering; once the user has closed it the program ends.
 #include "QuillmarProcess.h"
 #include "RemoteCommand.h"
 #include "TcpPeer.h"
@@ -57,8 +58,8 @@ private slots:
     void initTestCase();
     void questionOverAStalledSend_data();
     void questionOverAStalledSend();
-    void connectionOptionsKeepTheQuit_data();
-    void connectionOptionsKeepTheQuit();
+    void usersWindowKeepsTheQuit_data();
+    void usersWindowKeepsTheQuit();
 
 private:
     TempPrefs m_prefs;
@@ -124,16 +125,26 @@ void tst_ScriptedQuitProgram::questionOverAStalledSend()
     QCOMPARE(QDir(captures).entryList(QDir::Files), QStringList());
 }
 
-void tst_ScriptedQuitProgram::connectionOptionsKeepTheQuit_data()
+void tst_ScriptedQuitProgram::usersWindowKeepsTheQuit_data()
 {
     QTest::addColumn<QString>("channel");
-    QTest::newRow("packet") << "packet";
-    QTest::newRow("http") << "http";
+    QTest::addColumn<QString>("key");    // the user's key in the terminal
+    QTest::addColumn<QString>("typed");  // then typed into the window
+    QTest::addColumn<QString>("title");  // the window; %1: the settings file's name
+    for (const char* channel : {"packet", "http"}) {
+        QTest::addRow("the connection options, %s", channel) << channel << "ctrl+i" << "" << "Connection Options (%1)";
+        QTest::addRow("the Open chooser, %s", channel) << channel << "ctrl+o" << "" << "Open Connection Options";
+        QTest::addRow("Save As, a name half typed, %s", channel)
+            << channel << "ctrl+shift+s" << "half" << "Save Connection Options";
+    }
 }
 
-void tst_ScriptedQuitProgram::connectionOptionsKeepTheQuit()
+void tst_ScriptedQuitProgram::usersWindowKeepsTheQuit()
 {
     QFETCH(QString, channel);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
     const QStringList missing = XvfbDisplay::missingTools(true);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
     XvfbDisplay x(QSize(1280, 900));
@@ -141,7 +152,7 @@ void tst_ScriptedQuitProgram::connectionOptionsKeepTheQuit()
     QVERIFY2(x.startWindowManager(), x.error().constData());
     QTemporaryDir dir;
     const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
-    const QString name = QStringLiteral("options.QuillmarSettings");
+    const QString name = QStringLiteral("users.QuillmarSettings");
     const QString settings = dir.filePath(name);
     TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(peer->port()).toUtf8());
 
@@ -154,24 +165,26 @@ void tst_ScriptedQuitProgram::connectionOptionsKeepTheQuit()
     quint32 terminal = 0;
     QVERIFY2(QTest::qWaitFor([&] { return (terminal = x.windowNamed(name)) != 0; }, 30000), app.output().constData());
 
-    // The user opens the connection options by their key.
+    // The user opens the window by their key.
     x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(terminal)});
-    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+i")});
-    const QString options = QStringLiteral("Connection Options (%1)").arg(name);
-    QVERIFY2(QTest::qWaitFor([&] { return x.windowNamed(options) != 0; }, 30000), app.output().constData());
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    const QString window = title.contains(u'%') ? title.arg(name) : title;
+    QVERIFY2(QTest::qWaitFor([&] { return x.windowNamed(window) != 0; }, 30000), app.output().constData());
+    if (!typed.isEmpty())
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
 
     RemoteCommand quit;
     QVERIFY(quit.start(channel, QStringLiteral("Quit"), 0, {}, m_ports));
-    QCOMPARE(QString::fromUtf8(quit.answer()), QStringLiteral("The quit waits for the user to close: ") + options);
+    QCOMPARE(QString::fromUtf8(quit.answer()), QStringLiteral("The quit waits for the user to close: ") + window);
     // Once the application has asked its windows to close, it is still there and answers.
     QVERIFY2(app.waitForOutput("the quit waits for the user to close:"), app.output().constData());
     RemoteCommand count;
     QVERIFY(count.start(channel, QStringLiteral("WindowCount"), 0, {}, m_ports));
     QCOMPARE(count.answer(), QByteArray("1"));
-    QVERIFY(x.windowNamed(options));
+    QVERIFY(x.windowNamed(window));
     QCOMPARE(app.process().state(), QProcess::Running);
 
-    // The user closes the dialog: the quit goes on.
+    // The user closes the window: the quit goes on.
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY2(app.waitForExit(), app.output().constData());
     QCOMPARE(app.process().exitCode(), 0);

@@ -3,12 +3,13 @@
 // each in its own event loop). Every question the program puts up, whoever led to it, is
 // answered as its Cancel would be and the application ends: received data's capture
 // questions, the close questions, a transfer's protocol, files and outcome, a lost peer's
-// warning, the settings choosers, the quick menu. A window the user opened that keeps the
-// quit (the connection options, a dialog they opened and a question asked over them, the
-// quick menu's TCP configuration, the chart's properties, the macro manager, find, the
-// preferences) is left to the user: Quit answers what it waits for, the program stays while
-// the window does and ends once the user has closed it. A window that holds nothing of the
-// user's (Send String) closes with it.
+// warning, the settings choosers shown by other work, the quick menu. A window the user opened
+// that keeps the quit (the connection options, a dialog they opened and a question asked over
+// them, the quick menu's TCP configuration, the chart's properties, the macro manager, find,
+// the preferences, and a chooser or dialog opened by the user's key: Open, a Save As with a
+// name half typed, a transfer's protocol) is left to the user: Quit answers what it waits
+// for, the program stays while the window does and ends once the user has closed it. A window
+// that holds nothing of the user's (Send String) closes with it.
 #include "TestMain.h"
 
 #include "RemoteCommand.h"
@@ -43,6 +44,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,6 +94,21 @@ void chooseItem(TerminalControl* t, const char* name)
     TestTerminal::updateMenuBar(t);
     if (QAction* item = TestTerminal::menuItem(t, name))
         item->trigger();
+}
+
+// The item's shortcut pressed: the user's key, as the shortcut map hands it to the item.
+void pressShortcut(TerminalControl* t, const char* name)
+{
+    TestTerminal::updateMenuBar(t);
+    if (QAction* item = TestTerminal::menuItem(t, name)) {
+        QShortcutEvent key(item->shortcut(), 0);
+        QCoreApplication::sendEvent(item, &key);
+    }
+}
+
+QLineEdit* chooserName(QFileDialog* chooser)
+{
+    return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
 }
 
 // As the user leaves it: its Cancel button, else its close.
@@ -201,10 +218,10 @@ const std::vector<QuitCase>& quitCases()
          [](QuitScene& s) { s.terminal->settings<ConnectionSettings>().AutoReconnect = false; },
          [](QuitScene& s) { s.peer->closeConnection(); },
          [](QuitScene&) -> QWidget* { return shownWindow<QMessageBox>(); }, {}, {}},
-        {"a settings file to open is chosen", AtQuit::Ends, {},
+        {"a settings file to open, chosen for other work", AtQuit::Ends, {},
          [](QuitScene& s) { chooseItem(s.terminal, "FileOpen"); },
          [](QuitScene&) -> QWidget* { return shownWindow<QFileDialog>(); }, {}, {}},
-        {"the settings are saved under a name", AtQuit::Ends, {},
+        {"the settings saved under a name, chosen for other work", AtQuit::Ends, {},
          [](QuitScene& s) { chooseItem(s.terminal, "FileSaveAs"); },
          [](QuitScene&) -> QWidget* { return shownWindow<QFileDialog>(); }, {}, {}},
         {"the quick menu", AtQuit::Ends, {},
@@ -258,6 +275,27 @@ const std::vector<QuitCase>& quitCases()
         {"the preferences", AtQuit::WaitsForUser, {},
          [](QuitScene& s) { chooseItem(s.terminal, "FilePreferences"); },
          [](QuitScene&) -> QWidget* { return shownWindow<WinPrefs>(); }, {}, {}},
+        // Choosers and dialogs the user's key opened.
+        {"the user's Open chooser", AtQuit::WaitsForUser, {},
+         [](QuitScene& s) { pressShortcut(s.terminal, "FileOpen"); },
+         [](QuitScene&) -> QWidget* { return shownWindow<QFileDialog>(); }, {}, {}},
+        {"the user's Save As, a name half typed", AtQuit::WaitsForUser, {},
+         [](QuitScene& s) { pressShortcut(s.terminal, "FileSaveAs"); },
+         [](QuitScene&) -> QWidget* {
+             QFileDialog* chooser = shownWindow<QFileDialog>();
+             QLineEdit* name = chooserName(chooser);
+             return name && name->text() == QLatin1String("half") ? chooser : nullptr;
+         },
+         [](QuitScene&) {
+             if (QLineEdit* name = chooserName(shownWindow<QFileDialog>()); name && name->text() != QLatin1String("half")) {
+                 name->clear();
+                 QTest::keyClicks(name, QStringLiteral("half"));
+             }
+         },
+         {}},
+        {"the protocol of a transfer the user asked for", AtQuit::WaitsForUser, {},
+         [](QuitScene& s) { pressShortcut(s.terminal, "ConnectionSendFiles"); },
+         [](QuitScene&) -> QWidget* { return shownWindow<winFileXferConfig>(); }, {}, {}},
     };
     return cases;
 }

@@ -1,6 +1,7 @@
 // A message box runs an event loop of its own, in which anything can happen to the window it
 // speaks for: here the window is closed (and so deleted) while the real box is on screen.
-// The code after the box must notice, whatever question it was.
+// The code after the box must notice, whatever question it was. A chooser (file, colour,
+// font) whose parent is deleted while it runs goes with it and answers nothing.
 #include "PtyPair.h"
 #include "app/App.h"
 #include "ui/WindowRegistry.h"
@@ -11,6 +12,7 @@
 #include "terminal/settings/ConnectionSettings.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +23,8 @@ private slots:
     void cleanup();
     void windowClosedWhileAsking_data();
     void windowClosedWhileAsking();
+    void chooserOutlivedByItsParent_data();
+    void chooserOutlivedByItsParent();
 
 private:
     std::unique_ptr<Prompter> m_scripted;
@@ -99,6 +103,46 @@ void tst_ModalPaths::windowClosedWhileAsking()
     }
     QTRY_VERIFY(!window);
     QVERIFY(TerminalControl::openTerminals().isEmpty());
+}
+
+void tst_ModalPaths::chooserOutlivedByItsParent_data()
+{
+    QTest::addColumn<QString>("chooser");
+    QTest::newRow("file") << "file";
+    QTest::newRow("colour") << "colour";
+    QTest::newRow("font") << "font";
+}
+
+void tst_ModalPaths::chooserOutlivedByItsParent()
+{
+    QFETCH(QString, chooser);
+    QPointer<QWidget> parent = new QWidget;
+    parent->show();
+    // As soon as the chooser is up, its parent is deleted.
+    QTimer deleter;
+    deleter.setInterval(10);
+    connect(&deleter, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget() && parent) {
+            deleter.stop();
+            delete parent.data();
+        }
+    });
+    deleter.start();
+    Prompter& p = seams().prompter();
+    bool answered = true;
+    if (chooser == u"file") {
+        Prompter::FileRequest r;
+        r.title = QStringLiteral("Open");
+        r.parent = parent;
+        answered = !p.openFile(r).isEmpty();
+    } else if (chooser == u"colour") {
+        answered = p.selectColor(Qt::red, QStringLiteral("Colour"), parent).has_value();
+    } else {
+        answered = p.selectFont(QFont(), QStringLiteral("Font"), parent).has_value();
+    }
+    QVERIFY(!parent);
+    QVERIFY(!answered);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QUILLMAR_TEST_MAIN(tst_ModalPaths)

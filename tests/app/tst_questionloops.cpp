@@ -17,6 +17,7 @@
 #include "remote/Remote_Socket.h"
 #include "system/SerialPortList.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
@@ -241,15 +242,20 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("usersKey");  // the file opened in answer to the user's key
     QTest::addColumn<int>("dismissed");
     QTest::newRow("the port is not available")
         << QByteArray("Port = /dev/ttyQuillmarAbsent0\nAutoConnect = True\n") << 2  // "Use the first available port"
-        << "message: The serial port \"/dev/ttyQuillmarAbsent0\" is not available." << 1;
-    // A message without a parent: its answer comes, and the load must not go on.
+        << "message: The serial port \"/dev/ttyQuillmarAbsent0\" is not available." << false << 1;
+    const QByteArray noName("Port = NULL\nCaptureAutostart = True\nCaptureAutoAppend = True\nAutoConnect = True\n");
+    // Asked within its window: dismissed as the window goes.
     QTest::newRow("the capture has no file name")
-        << QByteArray("Port = NULL\nCaptureAutostart = True\nCaptureAutoAppend = True\nAutoConnect = True\n")
-        << 1  // "Start capture and use default"
-        << "message: No auto capture file name has been specified." << 0;
+        << noName << 1  // "Start capture and use default"
+        << "message: No auto capture file name has been specified." << false << 1;
+    // Asked for the whole application, without a parent: its answer comes, and the load must
+    // not go on.
+    QTest::newRow("the capture has no file name, the user's file")
+        << noName << 1 << "message: No auto capture file name has been specified." << true << 0;
 }
 
 void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
@@ -260,6 +266,7 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
     QFETCH(QByteArray, settings);
     QFETCH(int, answer);
     QFETCH(QString, question);
+    QFETCH(bool, usersKey);
     QFETCH(int, dismissed);
     listOnePort();
     const QString file = m_dir.filePath(QStringLiteral("absent.QuillmarSettings"));
@@ -278,7 +285,14 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
                 command(9, closeWindowCode(), TestTerminal::windowId(t));
         },
         [&] { return replied(9) && !loading; });
-    QCOMPARE(app()->ReadFolderItem(file, false), nullptr);
+    TerminalControl* opened = nullptr;
+    TestWidgets::KeyActor key;
+    key.act = [&] { opened = app()->ReadFolderItem(file, false); };
+    if (usersKey)
+        QTest::keyClick(&key, Qt::Key_A);
+    else
+        key.act();
+    QCOMPARE(opened, nullptr);
     QCOMPARE(prompter()->questions(), QStringList{question});
     QCOMPARE(prompter()->dismissed(), dismissed);
     QVERIFY(TerminalControl::openTerminals().isEmpty());

@@ -146,26 +146,81 @@ int hardOpenFileLimit()
 class tst_HTTPCrowds : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void cleanupTestCase();
     void everyClientIsAnswered_data();
     void everyClientIsAnswered();
     void heldBytesAreBounded_data();
     void heldBytesAreBounded();
+    void heldHeadsAreBounded();
 
 private:
-    std::unique_ptr<HTTPTestServer> t;
+    // The server of one column of the client table and what holds it beside the rows: started
+    // once for the column's rows.
+    struct Column {
+        QString beside;
+        HTTPTestServer server;
+        QTemporaryDir dir;
+        ClientProcess waiting, others;
+    };
+    bool startColumn(const QString& beside);
+    // Lets the column's background go; false when its waiting commands were not all answered.
+    bool endColumn();
+
+    std::unique_ptr<Column> m_column;
 };
 
-void tst_HTTPCrowds::init()
+void tst_HTTPCrowds::cleanupTestCase()
 {
-    t = std::make_unique<HTTPTestServer>();
-    QVERIFY(t->listen());
+    QVERIFY(endColumn());
 }
 
-void tst_HTTPCrowds::cleanup()
+bool tst_HTTPCrowds::startColumn(const QString& beside)
 {
-    t.reset();
+    m_column = std::make_unique<Column>();
+    Column& c = *m_column;
+    c.beside = beside;
+    HTTPTestServer* t = &c.server;
+    if (!t->listen())
+        return false;
+    t->pageReply = QByteArray(200000, 'p');
+    t->released = c.dir.filePath(QStringLiteral("released"));
+    const QString stop = c.dir.filePath(QStringLiteral("stop"));
+    if (beside.startsWith(u"16")) {
+        if (!t->startPython(c.waiting, kWaiting, {t->released})
+            || !waitOnProgress([&] { return t->calls.size() == 16 || c.waiting.finished(); }, [&] { return t->calls.size(); })
+            || c.waiting.finished()) {
+            qWarning("%s", c.waiting.errors().constData());
+            return false;
+        }
+    }
+    if (beside.startsWith(u"600")) {
+        if (!t->startPython(c.others, kCrowd, {QStringLiteral("600"), stop})
+            || !waitOnProgress([&] { return c.others.output().contains("READY") || c.others.finished(); },
+                               [&] { return c.others.errors().size(); })
+            || c.others.finished()) {
+            qWarning("%s", c.others.errors().constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tst_HTTPCrowds::endColumn()
+{
+    if (!m_column)
+        return true;
+    const std::unique_ptr<Column> c = std::move(m_column);
+    QFile(c->server.released).open(QIODevice::WriteOnly);
+    QFile(c->dir.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
+    bool ok = true;
+    if (c->beside.startsWith(u"16")) {
+        ok = c->waiting.waitFinished() && c->waiting.lines() == QList<QByteArray>{"HELD 16"};
+        if (!ok)
+            qWarning() << "the waiting commands:" << c->waiting.lines() << c->waiting.errors();
+    }
+    if (c->beside.startsWith(u"600"))
+        c->others.waitFinished();
+    return ok;
 }
 
 void tst_HTTPCrowds::everyClientIsAnswered_data()
@@ -194,33 +249,17 @@ void tst_HTTPCrowds::everyClientIsAnswered()
     // needed, and as many for the clients.
     if (hardOpenFileLimit() < 2 * (clients + crowd + 16) + 1024)
         QSKIP("needs more open files than the system allows");
-    t->pageReply = QByteArray(200000, 'p');
-    QTemporaryDir dir;
-    t->released = dir.filePath(QStringLiteral("released"));
-    const QString stop = dir.filePath(QStringLiteral("stop"));
-    ClientProcess waiting, others;
-    if (beside.startsWith(u"16")) {
-        QVERIFY(t->startPython(waiting, kWaiting, {t->released}));
-        QVERIFY2(waitOnProgress([&] { return t->calls.size() == 16 || waiting.finished(); }, [&] { return t->calls.size(); }),
-                 waiting.errors().constData());
+    if (!m_column || m_column->beside != beside) {
+        QVERIFY(endColumn());
+        QVERIFY(startColumn(beside));
     }
-    if (crowd > 0) {
-        QVERIFY(t->startPython(others, kCrowd, {QString::number(crowd), stop}));
-        QVERIFY2(waitOnProgress([&] { return others.output().contains("READY") || others.finished(); },
-                                [&] { return others.errors().size(); }),
-                 others.errors().constData());
-    }
+    HTTPTestServer* t = &m_column->server;
     ClientProcess burst;
     QVERIFY(t->startPython(burst, kBurst, {QString::number(clients), sending}));
     QVERIFY2(burst.waitFinished({120000, 180000}), burst.errors().constData());
-    QFile(t->released).open(QIODevice::WriteOnly);
-    QFile(stop).open(QIODevice::WriteOnly);
-    if (beside.startsWith(u"16")) {
-        QVERIFY(waiting.waitFinished());
-        QCOMPARE(waiting.lines(), QList<QByteArray>{"HELD 16"});
-    }
-    if (crowd > 0)
-        QVERIFY(others.waitFinished());
+    // The background still holds the server.
+    QVERIFY(!beside.startsWith(u"16") || !m_column->waiting.finished());
+    QVERIFY(crowd == 0 || !m_column->others.finished());
     if (burst.output().startsWith("NO ROOM"))
         QSKIP("the client may not open so many connections");
     QCOMPARE(burst.lines(), QList<QByteArray>{"ANSWERED " + QByteArray::number(clients) + " BUSY 0 UNANSWERED 0"});
@@ -248,6 +287,9 @@ void tst_HTTPCrowds::heldBytesAreBounded()
     // are answered with their pages.
     QFETCH(QByteArray, form);
     QFETCH(bool, chunked);
+    QVERIFY(endColumn());
+    auto t = std::make_unique<HTTPTestServer>();
+    QVERIFY(t->listen());
     QTemporaryDir dir;
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
     const QString go = dir.filePath(QStringLiteral("go"));
@@ -324,6 +366,61 @@ print('FIRST', out.split(b'\r\n')[0].decode())
         QCOMPARE(words.value(0), QByteArray("ANSWERED"));
         QVERIFY2(words.value(1).toInt() <= fit && words.value(1).toInt() + words.value(3).toInt() == clients, lines[1]);
     }
+}
+
+void tst_HTTPCrowds::heldHeadsAreBounded()
+{
+    // 2,000 clients each send a head of 28,000 bytes (within the head's bound) and one byte
+    // of their body: the heads count against the bound on held bytes, so those past it are
+    // answered 503 at once, and the others are closed once their time is up.
+    QVERIFY(endColumn());
+    const int clients = 2000;
+    if (hardOpenFileLimit() < 2 * clients + 1024)
+        QSKIP("needs more open files than the system allows");
+    HTTPTestServer t;
+    t.server->RequestTimeoutSeconds = 4;
+    QVERIFY(t.listen());
+    ClientProcess c;
+    QVERIFY(t.startPython(c, R"PY(
+import selectors
+n = int(sys.argv[2])
+if not room(n + 64):
+    print('NO ROOM', flush=True)
+    sys.exit(0)
+head = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\nX-Pad: ' + b'a' * 27900 + b'\r\n\r\nW'
+sel = selectors.DefaultSelector()
+got = {}
+for i in range(n):
+    s = socket.create_connection(('127.0.0.1', port), timeout=60)
+    s.sendall(head)
+    s.setblocking(False)
+    sel.register(s, selectors.EVENT_READ)
+    got[s] = b''
+last = time.time()
+while sel.get_map() and time.time() - last < 60:
+    for key, _ in sel.select(0.5):
+        try:
+            c = key.fileobj.recv(65536)
+        except OSError:
+            c = b''
+        last = time.time()
+        got[key.fileobj] += c
+        if not c:
+            sel.unregister(key.fileobj)
+busy = sum(g.startswith(b'HTTP/1.1 503') for g in got.values())
+print('BUSY', busy, 'CLOSED', sum(g == b'' for g in got.values()), 'HEAD', len(head) - 1)
+)PY",
+                          {QString::number(clients)}));
+    QVERIFY2(c.waitFinished({120000, 240000}), c.errors().constData());
+    if (c.output().startsWith("NO ROOM"))
+        QSKIP("the client may not open so many connections");
+    const QList<QByteArray> words = c.lines().value(0).split(' ');
+    QCOMPARE(words.size(), 6);
+    const int busy = words[1].toInt(), closed = words[3].toInt(), head = words[5].toInt();
+    QCOMPARE(busy + closed, clients);
+    // Held at once: no more heads than fit in the bound.
+    QVERIFY2(qint64(clients - busy) * head <= HTTPAdmission::MaxHeldBytes, c.lines().value(0).constData());
+    QVERIFY(t.calls.isEmpty());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPCrowds)

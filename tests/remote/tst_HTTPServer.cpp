@@ -29,6 +29,8 @@ private slots:
     void init();
     void cleanup();
     void getAnswersTheForm();
+    void pagesHaveTheirLayout_data();
+    void pagesHaveTheirLayout();
     void postRunsTheCommand_data();
     void postRunsTheCommand();
     void invalidFormGetsTheErrorPage();
@@ -39,7 +41,11 @@ private slots:
     void limits_data();
     void limits();
     void idleConnectionsAreClosed();
+    void requestsHaveADeadline_data();
+    void requestsHaveADeadline();
+    void onlyBytesThatCameAreHeld();
     void longRepliesAreCut();
+    void slowReaderTakesItsWholePage_data();
     void slowReaderTakesItsWholePage();
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
@@ -90,8 +96,57 @@ print(r.split(b'\r\n')[0].decode(), b'name="WINID"' in r)
 r = raw(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
 print('|'.join(sorted(line.split(b':')[0].decode() for line in r.split(b'\r\n\r\n')[0].split(b'\r\n')[1:])))
 )PY");
-    // The head says the length and that the connection ends, nothing more.
-    QCOMPARE(lines, (QList<QByteArray>{"HTTP/1.1 200 OK True", "Connection|Content-Length"}));
+    // The head says the length, nothing more.
+    QCOMPARE(lines, (QList<QByteArray>{"HTTP/1.1 200 OK True", "Content-Length"}));
+}
+
+void tst_HTTPServer::pagesHaveTheirLayout_data()
+{
+    // Every page, however it is asked for: its status line, its length and nothing more, then
+    // the page and the end of the connection.
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("shown");
+    const auto post = [](QByteArray version, QByteArray more, QByteArray form) {
+        return "POST / " + version + "\r\nHost: 127.0.0.1\r\n" + more + "Content-Length: " + QByteArray::number(form.size())
+               + "\r\n\r\n" + form;
+    };
+    QTest::newRow("form, HTTP/1.1") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << QByteArray("name=\"WINID\"");
+    QTest::newRow("form, HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << QByteArray("name=\"WINID\"");
+    QTest::newRow("form, asked to close") << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+                                          << QByteArray("name=\"WINID\"");
+    QTest::newRow("form, HTTP/1.0 kept alive") << QByteArray("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")
+                                               << QByteArray("name=\"WINID\"");
+    QTest::newRow("success, HTTP/1.1") << post("HTTP/1.1", "", "WINID=1&CMD=Poll") << QByteArray("<pre>polled</pre>");
+    QTest::newRow("success, HTTP/1.0") << post("HTTP/1.0", "", "WINID=1&CMD=Poll") << QByteArray("<pre>polled</pre>");
+    QTest::newRow("success, asked to close") << post("HTTP/1.1", "Connection: close\r\n", "WINID=1&CMD=Poll")
+                                             << QByteArray("<pre>polled</pre>");
+    QTest::newRow("success, larger than the system takes at once")
+        << post("HTTP/1.0", "", "WINID=1&CMD=Page") << QByteArray("<pre>" + QByteArray(300000, 'p') + "</pre>");
+    QTest::newRow("error, HTTP/1.1") << post("HTTP/1.1", "", "CMD=Poll") << QByteArray("Invalid data received");
+    QTest::newRow("error, HTTP/1.0") << post("HTTP/1.0", "", "CMD=Poll") << QByteArray("Invalid data received");
+}
+
+void tst_HTTPServer::pagesHaveTheirLayout()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, shown);
+    t->nextReply = "polled";
+    t->pageReply = QByteArray(300000, 'p');
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("request")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(request) == request.size());
+    file.close();
+    const QList<QByteArray> got = t->python(R"PY(
+s = socket.create_connection(('127.0.0.1', port), timeout=20)
+s.sendall(open(sys.argv[2], 'rb').read())
+out, end = read_to_end(s)
+head, _, body = out.partition(b'\r\n\r\n')
+print(head == b'HTTP/1.1 200 OK\r\nContent-Length: %d' % len(body), end)
+print(body.hex())
+)PY",
+                                            {file.fileName()});
+    QCOMPARE(got.value(0), QByteArray("True clean"));
+    QVERIFY(QByteArray::fromHex(got.value(1)).contains(shown));
 }
 
 void tst_HTTPServer::postRunsTheCommand_data()
@@ -258,10 +313,40 @@ void tst_HTTPServer::limits_data()
     for (int i = 0; i < 20; ++i)
         chunked += "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
     QTest::newRow("body too large, in chunks") << chunked + "0\r\n\r\n" << QByteArray("HTTP/1.1 413 Content Too Large");
-    QTest::newRow("unreadable length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
-                                       << QByteArray("HTTP/1.1 400 Bad Request");
+    // The client sends its whole body before it reads, and reads the refusal.
+    for (const int mb : {4, 8, 12}) {
+        QTest::addRow("body of %d MB, announced, sent whole", mb)
+            << "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(mb << 20) + "\r\n\r\n" + QByteArray(mb << 20, 'x')
+            << QByteArray("HTTP/1.1 413 Content Too Large");
+        QByteArray chunks = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < mb * 16; ++i)
+            chunks += "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+        QTest::addRow("body of %d MB, in chunks", mb) << chunks + "0\r\n\r\n" << QByteArray("HTTP/1.1 413 Content Too Large");
+    }
+    QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
+                                     << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("length of -1") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\nWINID=1&CMD=Poll")
+                                  << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("length not a number") << QByteArray("POST / HTTP/1.1\r\nContent-Length: abc\r\n\r\nWINID=1&CMD=Poll")
+                                         << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("two different lengths")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: 16\r\nContent-Length: 8\r\n\r\nWINID=1&CMD=Poll")
+        << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("length and chunks")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: 16\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nWINID=1&CMD=Poll\r\n0\r\n\r\n")
+        << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("another transfer coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nWINID=1&CMD=Poll")
+                                             << QByteArray("HTTP/1.1 501 Not Implemented");
     QTest::newRow("header lines too long") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(100000, 'a') + "\r\n\r\n"
                                            << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    QTest::newRow("head just over its bound")
+        << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAdmission::MaxHeadBytes - 20, 'a') + "\r\n\r\n"
+        << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    QTest::newRow("head at its bound")
+        << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAdmission::MaxHeadBytes - 27, 'a') + "\r\n\r\n"
+        << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("request line too long") << "GET /" + QByteArray(100000, 'a') + " HTTP/1.1\r\n\r\n"
+                                           << QByteArray("HTTP/1.1 414 URI Too Long");
     QTest::newRow("no protocol version") << QByteArray("GET /\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
 }
 
@@ -276,15 +361,18 @@ void tst_HTTPServer::limits()
     const QList<QByteArray> lines = t->python(R"PY(
 request = open(sys.argv[2], 'rb').read()
 s = socket.create_connection(('127.0.0.1', port), timeout=20)
+sent = 'sent'
 try:
     s.sendall(request)
-except OSError:
-    pass
+except OSError as e:
+    sent = e.__class__.__name__
 out, end = read_to_end(s)
-print(out.split(b'\r\n')[0].decode(), end)
+heads = sum(line.startswith(b'HTTP/1.') for line in out.split(b'\r\n'))
+print(out.split(b'\r\n')[0].decode(), sent, end, 'heads', heads)
 )PY",
                                               {file.fileName()});
-    QCOMPARE(lines, QList<QByteArray>{status + " clean"});
+    // The client sends its whole request and then reads the answer, one head, and the end.
+    QCOMPARE(lines, QList<QByteArray>{status + " sent clean heads 1"});
     QVERIFY(t->calls.isEmpty());
 }
 
@@ -310,6 +398,96 @@ out, end = read_to_end(steady)
 print('STEADY', out.split(b'\r\n')[0].decode(), end)
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"IDLE True True True", "STEADY HTTP/1.1 200 OK clean"}));
+}
+
+void tst_HTTPServer::requestsHaveADeadline_data()
+{
+    // However steadily its bytes come, a request not whole RequestTimeoutSeconds after its
+    // connect is closed, unanswered; the rule is tried with 2 s (a byte every 0.4 s, within
+    // the idle time of 1 s).
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("trickled");
+    const QByteArray pad = "X-Pad: " + QByteArray(200, 'a') + "\r\n";
+    QTest::newRow("head") << QByteArray() << "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + pad;
+    QTest::newRow("body") << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 300\r\n\r\n")
+                          << "WINID=1&CMD=Poll&DATA=" + QByteArray(278, 'a');
+    QTest::newRow("body in chunks") << QByteArray("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                    << QByteArray("1\r\na\r\n").repeated(30);
+}
+
+void tst_HTTPServer::requestsHaveADeadline()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, trickled);
+    t.reset();
+    t = std::make_unique<HTTPTestServer>();
+    t->server->RequestTimeoutSeconds = 2;
+    t->server->IdleTimeoutSeconds = 1;
+    QVERIFY(t->listen());
+    const QList<QByteArray> lines = t->python(R"PY(
+import select
+head, trickled = bytes.fromhex(sys.argv[2]), bytes.fromhex(sys.argv[3])
+s = socket.create_connection(('127.0.0.1', port), timeout=30)
+start = time.time()
+s.sendall(head)
+out, at = b'', 0
+try:
+    while time.time() - start < 30:
+        if at < len(trickled):
+            s.send(trickled[at:at + 1])
+            at += 1
+        if select.select([s], [], [], 0.4)[0]:
+            c = s.recv(65536)
+            out += c
+            if not c:
+                break
+except OSError:
+    pass
+print('CLOSED', '%.1f' % (time.time() - start), 'ANSWERED', len(out) > 0, 'SENT ALL', at >= len(trickled))
+)PY",
+                                              {QString::fromLatin1(head.toHex()), QString::fromLatin1(trickled.toHex())});
+    QCOMPARE(lines.size(), 1);
+    const QList<QByteArray> words = lines[0].split(' ');
+    QCOMPARE(words.value(2), QByteArray("ANSWERED"));
+    QCOMPARE(words.value(3) + words.value(6), QByteArray("FalseFalse"));
+    const double closedAfter = words.value(1).toDouble();
+    QVERIFY2(closedAfter >= 1.9 && closedAfter <= 2 + 1.5 * testTimeScale(), lines[0].constData());
+    QVERIFY(t->calls.isEmpty());
+}
+
+void tst_HTTPServer::onlyBytesThatCameAreHeld()
+{
+    // Clients that announce bodies of a megabyte, together more than the bound on held bytes,
+    // and send little of them hold only what they sent: this account's quick command is
+    // answered beside them. Their time is up after RequestTimeoutSeconds.
+    t.reset();
+    t = std::make_unique<HTTPTestServer>();
+    t->server->RequestTimeoutSeconds = 3;
+    QVERIFY(t->listen());
+    ClientProcess trickling;
+    QVERIFY(t->startPython(trickling, R"PY(
+count = int(sys.argv[2])
+held = []
+for i in range(count):
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
+    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\nWINID=1&CMD=Poll&DATA=')
+    held.append(s)
+print('ANNOUNCED', flush=True)
+answered = 0
+for s in held:
+    out, end = read_to_end(s)
+    answered += len(out) > 0
+print('ANSWERED', answered)
+)PY",
+                           {QString::number(HTTPAdmission::MaxHeldBytes / HTTPAdmission::MaxRequestBytes + 8)}));
+    QVERIFY2(QTest::qWaitFor([&] { return trickling.output().contains("ANNOUNCED") || trickling.finished(); }, 30000),
+             trickling.errors().constData());
+    const HttpReply owner = t->curl({"--data-binary", "WINID=1&CMD=Poll", t->url()});
+    QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(!trickling.finished());
+    QVERIFY(trickling.waitFinished());
+    QCOMPARE(trickling.lines().value(1), QByteArray("ANSWERED 0"));
+    QCOMPARE(t->calls.size(), 1);
 }
 
 void tst_HTTPServer::longRepliesAreCut()
@@ -348,16 +526,31 @@ print('SHOWN', shown.count(b'x'), shown.replace(b'x', b'').strip().decode())
              (QList<QByteArray>{"ANSWERING", "LENGTH True", "SHOWN 1048576 [Reply cut: the first 1048576 of 8388608 bytes are shown.]"}));
 }
 
+void tst_HTTPServer::slowReaderTakesItsWholePage_data()
+{
+    QTest::addColumn<double>("pause");
+    QTest::addColumn<QByteArray>("whole");
+    QTest::newRow("pausing less than the idle time") << 0.4 << QByteArray("True");
+    QTest::newRow("pausing longer than the idle time") << 2.5 << QByteArray("False");
+}
+
 void tst_HTTPServer::slowReaderTakesItsWholePage()
 {
-    // A client that takes a page of 1 MiB at 50 KB/s, about 20 s, is still being written to
-    // when the reply's idle time (10 s) has passed: it keeps its connection and gets the
-    // whole page. The system holds only 32 KB of the page, as on a network path; the rest
-    // waits with the server.
-    t->nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
+    // A client takes a page of 256 KiB at 100 KB/s, longer than the reply's idle time (here
+    // 1 s), and pauses halfway: a page goes on as long as its client takes some of it within
+    // the idle time, and is given up once it takes none for longer. The system holds only
+    // 32 KB of the page, as on a network path; the rest waits with the server.
+    QFETCH(double, pause);
+    QFETCH(QByteArray, whole);
+    t.reset();
+    t = std::make_unique<HTTPTestServer>();
+    t->server->ReplyIdleTimeoutSeconds = 1;
+    QVERIFY(t->listen());
+    t->nextReply = QByteArray(256 * 1024, 'x');
     const int port = t->port;
     t->beforeReply = [port] { narrowSendBuffers(port, 32 * 1024); };
     const QList<QByteArray> lines = t->python(R"PY(
+pause = float(sys.argv[2])
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
 s.connect(('127.0.0.1', port))
@@ -369,15 +562,18 @@ try:
         c = s.recv(4096)
         if not c:
             break
+        if len(out) < 131072 <= len(out) + len(c):
+            time.sleep(pause)
+            start += pause
         out += c
-        time.sleep(max(0, len(out) / 50000 - (time.time() - start)))
+        time.sleep(max(0, len(out) / 100000 - (time.time() - start)))
 except ConnectionResetError:
     pass
-head, body = out.split(b'\r\n\r\n', 1)
-print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048576 + b'</pre>' in body,
-      time.time() - start > 15)
-)PY");
-    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True True"});
+head, _, body = out.partition(b'\r\n\r\n')
+print('WHOLE', b'Content-Length: %d' % len(body) in head and b'<pre>' + b'x' * 262144 + b'</pre>' in body)
+)PY",
+                                              {QString::number(pause)});
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE " + whole});
 }
 
 void tst_HTTPServer::pagesReachTheClientWhole()
@@ -811,9 +1007,9 @@ print('HELD', sum(read_to_end(s)[0].startswith(b'HTTP/1.1 200') for s in held))
              held.errors().constData());
     const QList<QByteArray> lines = t->python(R"PY(
 def ask(form):
-    s = narrow(30)
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
     s.sendall(post(form))
-    out, end = read_to_end(s, 4096)
+    out, end = read_to_end(s)
     head, _, body = out.partition(b'\r\n\r\n')
     return head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head, body.count(b'&amp;'), end
 print('WAITS', *ask(b'WINID=2&CMD=Hold'))

@@ -3,7 +3,7 @@
 // stamped with the time as a desktop's are (so a quick second one is a double click), a
 // context menu run and closed again, a row
 // chosen in a pop-up list, a dark palette, the exclusive set of a radio button and a count of
-// a window's raises.
+// a window's raises and a widget that acts on a key.
 #pragma once
 
 #include <QAbstractItemView>
@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 namespace TestWidgets {
 
@@ -160,6 +161,17 @@ protected:
             ++raises;
         return false;
     }
+};
+
+// A widget that runs `act` when a key reaches it: work done in answer to the user's key, as
+// the application delivers one (QTest::keyClick(actor, Qt::Key_A)).
+class KeyActor : public QWidget {
+public:
+    explicit KeyActor(QWidget* parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::function<void()> act = [] {};
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { act(); }
 };
 
 } // namespace TestWidgets

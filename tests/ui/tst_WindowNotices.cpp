@@ -4,17 +4,26 @@
 // shows with it, named "Window opened: <title>" (the title it has now), a message box's text
 // as its description; a window shown in answer to a key, by work a key queued for the next
 // pass (which is raised, as the key's answer), or shown again later, gets none; nor does any
-// window while no assistive technology listens. A notice shown again for a window asked for
-// again is told again. Over a real AT-SPI bus: tests/app/tst_KeyboardStaysWithUser.
+// window while no assistive technology listens. A script's LoadSetting of a file a window
+// shows tells that window's notice "Window asks for attention: <title>", again at each load;
+// the same file opened by the user's key tells nothing (the window comes with the keyboard).
+// A notice hides once its window is activated. Over a real AT-SPI bus:
+// tests/app/tst_KeyboardStaysWithUser.
 #include "TestAccessibility.h"
+#include "TestApp.h"
 #include "TestEvents.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestWidgets.h"
+#include "automation/ScriptEngine.h"
 #include "platform/AnswerLater.h"
+#include "prefs/AppServices.h"
+#include "terminal/control/TerminalControl.h"
 #include "ui/WindowNotices.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -36,35 +45,37 @@ void recordNotices(QAccessibleEvent* event)
         g_told << Told{node->text(QAccessible::Name), node->text(QAccessible::Description)};
 }
 
-// A widget that runs `act` when a key reaches it.
-class KeyActor : public QWidget {
-public:
-    explicit KeyActor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
-    std::function<void()> act;
-
-protected:
-    void keyPressEvent(QKeyEvent*) override { act(); }
-};
-
 }  // namespace WindowNoticesTest
 
 using namespace WindowNoticesTest;
+using TestWidgets::KeyActor;
 
 class tst_WindowNotices : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
     void windowsToldAsTheyOpen_data();
     void windowsToldAsTheyOpen();
-    void askedForAgainIsToldAgain();
+    void fileShownAgainAsksForAttention_data();
+    void fileShownAgainAsksForAttention();
+    void noticeHidesOnceTheWindowIsActivated_data();
+    void noticeHidesOnceTheWindowIsActivated();
 
 private:
     std::unique_ptr<QWidget> m_window;  // the window the user types in
 };
 
+void tst_WindowNotices::initTestCase()
+{
+    TestApp::eventOpen();  // the script engine
+    QVERIFY(TestApp::scriptEngine());
+}
+
 void tst_WindowNotices::cleanup()
 {
     m_window.reset();
+    TestApp::closeTerminals();
     g_told.clear();
 }
 
@@ -162,21 +173,123 @@ void tst_WindowNotices::windowsToldAsTheyOpen()
     }
 }
 
-void tst_WindowNotices::askedForAgainIsToldAgain()
+namespace WindowNoticesTest {
+
+QStringList toldNames()
 {
+    QStringList names;
+    for (const Told& t : std::as_const(g_told))
+        names << t.name;
+    return names;
+}
+
+// A terminal shown for a settings file, as a script's LoadSetting opens it; its own notice
+// told and forgotten.
+TerminalControl* terminalFor(const QString& file)
+{
+    TestFiles::writeBytes(file, "Port = NULL\n");
+    const qint64 id = TestApp::scriptEngine()->LoadSetting(file);
+    TerminalControl* t = AppServices::current()->GetWindowFromID(int(id));
+    if (!t || !QTest::qWaitForWindowExposed(t->widget()) || !drainEventLoop())
+        return nullptr;
+    g_told.clear();
+    return t;
+}
+
+QWidget* noticeOf(const QWidget* window)
+{
+    return window->findChild<QWidget*>(QStringLiteral("qm_window_notice"), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace WindowNoticesTest
+
+// Where the notice comes from: App::ReadFolderItem, reached by a script's LoadSetting of a file
+// a window already shows, or by the user's key opening it.
+void tst_WindowNotices::fileShownAgainAsksForAttention_data()
+{
+    QTest::addColumn<QString>("asker");
+    QTest::addColumn<int>("told");  // notices "Window asks for attention" after two loads
+    QTest::newRow("a script's LoadSetting") << "script" << 2;
+    QTest::newRow("the user's key opening the file") << "user" << 0;
+}
+
+void tst_WindowNotices::fileShownAgainAsksForAttention()
+{
+    QFETCH(QString, asker);
+    QFETCH(int, told);
     TestAccessibility accessibility(&recordNotices);
     QVERIFY(accessibility.isOn());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.QuillmarSettings"));
+    TerminalControl* shown = terminalFor(file);
+    QVERIFY(shown);
     m_window = std::make_unique<QWidget>();
-    m_window->setWindowTitle(QStringLiteral("other.QuillmarSettings"));
+    auto* actor = new KeyActor(m_window.get());
+    QList<TerminalControl*> found;
+    actor->act = [&] { found << AppServices::current()->ReadFolderItem(file, false); };
+    for (int i = 0; i < 2; ++i) {
+        if (asker == u"script")
+            found << AppServices::current()->GetWindowFromID(int(TestApp::scriptEngine()->LoadSetting(file)));
+        else
+            QTest::keyClick(actor, Qt::Key_A);
+    }
+    QCOMPARE(found, QList<TerminalControl*>({shown, shown}));
+    QVERIFY(drainEventLoop());
+    QStringList expected;
+    for (int i = 0; i < told; ++i)
+        expected << QStringLiteral("Window asks for attention: other.QuillmarSettings");
+    QCOMPARE(toldNames(), expected);
+}
+
+void tst_WindowNotices::noticeHidesOnceTheWindowIsActivated_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("opened by a timer") << "opened";
+    QTest::newRow("asks for attention") << "attention";
+}
+
+void tst_WindowNotices::noticeHidesOnceTheWindowIsActivated()
+{
+    QFETCH(QString, kind);
+    TestAccessibility accessibility(&recordNotices);
+    QVERIFY(accessibility.isOn());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.QuillmarSettings"));
+    // The window the user works in has the keyboard meanwhile.
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(200, 100);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QVERIFY(drainEventLoop());
-    g_told.clear();
-    for (int i = 0; i < 2; ++i)
-        WindowNotices::tell(m_window.get(), WindowNotices::AsksForAttention);
+    g_told.clear();  // the test's own window's
+    QPointer<QWidget> window;
+    std::unique_ptr<QWidget> opened;
+    if (kind == u"opened") {
+        opened = std::make_unique<QWidget>();
+        opened->setWindowTitle(QStringLiteral("Send Progress"));
+        opened->resize(100, 50);
+        QTimer::singleShot(0, opened.get(), [&] { opened->show(); });
+        QVERIFY(QTest::qWaitFor([&] { return opened->isVisible(); }, 5000));
+        window = opened.get();
+    } else {
+        TerminalControl* shown = terminalFor(file);
+        QVERIFY(shown);
+        window = shown->widget();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(TestApp::scriptEngine()->LoadSetting(file) >= 0);
+    }
     QVERIFY(drainEventLoop());
-    QCOMPARE(g_told.size(), 2);
-    QCOMPARE(g_told.at(1).name, QStringLiteral("Window asks for attention: other.QuillmarSettings"));
+    // Told as it showed; still on screen unless the platform activated the window as it
+    // showed it (the offscreen one does).
+    QCOMPARE(toldNames().size(), 1);
+    QWidget* notice = noticeOf(window);
+    QVERIFY(notice);
+    QCOMPARE(notice->isVisible(), !window->isActiveWindow());
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(!notice->isVisible());
 }
 
 QUILLMAR_TEST_MAIN(tst_WindowNotices)

@@ -20,10 +20,24 @@
 
 namespace {
 
-void captureError(AppServices* services, const QString& title, const QString& message, const QString& explanation)
+// Modal within `window` when given (other work started the capture), else for the whole
+// application. Within: the box ErrorMessage shows, without the line it adds to a terminal's
+// error log.
+void captureError(AppServices* services, QWidget* window, const QString& title, const QString& message,
+                  const QString& explanation)
 {
-    if (services)
+    if (!services)
+        return;
+    if (!window) {
         services->ErrorMessage(title, message, explanation, nullptr, false, 3);
+        return;
+    }
+    MyMessageDialog d;
+    d.Icon = Prompter::Icon::Stop;
+    d.Title = title;
+    d.Message = message;
+    d.Explanation = explanation;
+    d.ShowModalWithin(window);
 }
 
 // A file name, not a path: no separator, not "." or "..".
@@ -70,8 +84,11 @@ public:
         const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
         const QString explanation = withReasonLine(
             QStringLiteral("The capture data could not be written. Capturing will be stopped."), m_owner.m_file->failure);
-        QTimer::singleShot(0, m_owner.m_host->window(), [title, explanation, services = m_owner.m_services] {
-            captureError(services, title, QStringLiteral("An error occured."), explanation);
+        // The window is the timer's context: alive when the message shows. A write fails
+        // while data comes, whoever started the capture: the message is modal within it.
+        QWidget* window = m_owner.m_host->window();
+        QTimer::singleShot(0, window, [title, explanation, services = m_owner.m_services, window] {
+            captureError(services, window, title, QStringLiteral("An error occured."), explanation);
         });
     }
     void stateChanged(bool stopped) override { m_owner.m_host->stateChanged(stopped); }
@@ -112,6 +129,11 @@ void TerminalCapture::rememberFolder(const QString& file)
 
 bool TerminalCapture::start(const QString& path, bool append)
 {
+    return startReporting(path, append, !Prompter::answeringUser());
+}
+
+bool TerminalCapture::startReporting(const QString& path, bool append, bool within)
+{
     if (path.isEmpty())
         return false;
     m_beforeChange();
@@ -123,10 +145,10 @@ bool TerminalCapture::start(const QString& path, bool append)
             QStringLiteral("%1 (%2)")
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
                      m_host->windowName());
-        captureError(m_services, title, QStringLiteral("An error occured."),
+        captureError(m_services, within ? m_host->window() : nullptr, title, QStringLiteral("An error occured."),
                      withReasonLine(append ? QStringLiteral("The capture file could not be opened.")
-                                       : QStringLiteral("The capture file could not be created."),
-                                m_file->failure));
+                                           : QStringLiteral("The capture file could not be created."),
+                                    m_file->failure));
     }
     return false;
 }
@@ -190,9 +212,21 @@ void TerminalCapture::startAuto(bool defaultSettings)
         base = QStringLiteral("Quillmar Capture (%1)").arg(QFileInfo(document).fileName());
     }
 
+    // Asked for by the user (a settings file they opened) its questions and errors are modal
+    // for the whole application; raised by other work (a peer's text at the start trigger, a
+    // script) modal within this terminal alone, so typing into another one goes on meanwhile.
+    // A trigger met again while they ask starts nothing more.
+    if (m_asking)
+        return;
+    const bool within = !Prompter::answeringUser();
+    const bool append = s.CaptureAutoAppend;
     QPointer<QWidget> window(m_host->window());
+    const auto asking = [this, &window](bool on) {
+        if (window)
+            m_asking = on;
+    };
     QString name;
-    if (s.CaptureAutoAppend) {
+    if (append) {
         if (!s.CaptureAutoFilename.isEmpty()) {
             name = s.CaptureAutoFilename;
         } else {
@@ -207,7 +241,9 @@ void TerminalCapture::startAuto(bool defaultSettings)
                 ask.ActionButton = {QStringLiteral("Enter File name..."), true, true};
                 ask.AlternateActionButton = {QStringLiteral("Start capture and use default"), true, false};
                 ask.CancelButton.Visible = false;
-                const MyMessageDialog::Button* pressed = ask.ShowModal();
+                asking(true);
+                const MyMessageDialog::Button* pressed = within ? ask.ShowModalWithin(window) : ask.ShowModal();
+                asking(false);
                 // Closed unanswered (a quit nobody is asked about): no capture.
                 if (!window || !pressed)
                     return;
@@ -221,18 +257,23 @@ void TerminalCapture::startAuto(bool defaultSettings)
         name = base + QLatin1Char(' ') + nameStamp() + QLatin1Char('.') + extension;
         if (s.CaptureAskForFilename && m_host->hasCaptureNameDialog()) {
             m_file->CustomCaptureName = name;
-            m_host->askCaptureName();
+            asking(true);
+            m_host->askCaptureName(within);
+            asking(false);
             if (!window || m_host->isClosing())
                 return;
             if (!m_file->CustomCaptureName.isEmpty())
                 name = m_file->CustomCaptureName;
         }
     }
+    // `within` as taken before the questions: the code after an answered one counts as
+    // answering the user's click.
     if (!captureIsBareName(name)) {
-        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
+        captureError(m_services, within ? m_host->window() : nullptr,
+                     QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
                      QStringLiteral("File Capture could not be auto started."),
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;
     }
-    start(QDir(folder).filePath(name), s.CaptureAutoAppend);
+    startReporting(QDir(folder).filePath(name), append, within);
 }

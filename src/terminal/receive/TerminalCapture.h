@@ -50,9 +50,10 @@ public:
     // The options dialog on its capture page.
     virtual void openCaptureOptions() = 0;
     // The automatic capture's name dialog, when the window has one: it edits
-    // CustomCaptureName and returns once it closed (the window may be gone then).
+    // CustomCaptureName and returns once it closed (the window may be gone then). Modal
+    // within the window alone, or for the whole application.
     virtual bool hasCaptureNameDialog() = 0;
-    virtual void askCaptureName() = 0;
+    virtual void askCaptureName(bool withinWindow) = 0;
 };
 
 class TerminalCapture : public CaptureSink {
@@ -64,7 +65,9 @@ public:
     const CaptureFile& file() const { return *m_file; }
 
     // Starts capturing to file; a file that cannot be opened is reported (unless a script
-    // runs) and the running capture, if any, goes on.
+    // runs) and the running capture, if any, goes on. Its failures, and the later ones of a
+    // capture it starts, are reported modal within the window unless the user asked for the
+    // start.
     bool start(const QString& path, bool append);
     void stop()
     {
@@ -92,7 +95,8 @@ public:
     // Asks for an existing file and appends to it.
     void chooseAndAppend();
     // The automatic start: the folder and name from the settings (default settings: the
-    // "Default" name).
+    // "Default" name). Its questions and errors are modal within the window unless the user
+    // asked for the start.
     void startAuto(bool defaultSettings);
 
     // "YYYY-MM-DD HH-MM-SS-mmm" of now, as the suggested and automatic names carry it.
@@ -100,6 +104,7 @@ public:
 
 private:
     class FileHost;
+    bool startReporting(const QString& path, bool append, bool within);
     QString startFolder() const;
     void rememberFolder(const QString& file);
 
@@ -108,4 +113,5 @@ private:
     AppServices* const m_services;
     std::unique_ptr<CaptureFile> m_file;
     std::function<void()> m_beforeChange = [] {};
+    bool m_asking = false;  // the automatic start waits for its question
 };

@@ -43,10 +43,11 @@ public:
         m_w.openOptions(false);
     }
     bool hasCaptureNameDialog() override { return bool(winTerm::createCaptureFilenameDialog); }
-    void askCaptureName() override
+    void askCaptureName(bool withinWindow) override
     {
         // The window, and this host with it, may be gone once the dialog returns.
         if (QPointer<QWidget> dialog = winTerm::createCaptureFilenameDialog(&m_w)) {
+            dialog->setWindowModality(withinWindow ? Qt::WindowModal : Qt::ApplicationModal);
             m_w.showOverTerminal(dialog, true);
             if (dialog)
                 dialog->deleteLater();

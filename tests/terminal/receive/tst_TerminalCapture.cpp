@@ -1,8 +1,9 @@
 // The capture commands without a terminal window, on real files in a temporary folder: a
 // capture started, paused, resumed and stopped through the part holds exactly what came
 // while it ran; the two file dialogs start and append and remember the folder; the
-// automatic start from a start trigger asks its question, and a window that goes while it
-// asks takes the part with it and ends the write.
+// automatic start from a start trigger asks its question, modal within the window alone, a
+// trigger met again while it asks asks nothing more, and a window that goes while it asks
+// takes the part with it and ends the write.
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -48,7 +49,7 @@ public:
     void stateChanged(bool stopped) override { m_r.calls << (stopped ? "stopped" : "changed"); }
     void openCaptureOptions() override { m_r.calls << "options"; }
     bool hasCaptureNameDialog() override { return false; }
-    void askCaptureName() override {}
+    void askCaptureName(bool) override {}
 
 private:
     CaptureRigSettings& m_s;
@@ -165,18 +166,21 @@ void tst_TerminalCapture::dialogsStartAndAppend()
 void tst_TerminalCapture::startTriggerAsksAboutTheDefaultName_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("windowGoes");
+    QTest::addColumn<QString>("whileAsking");
     QTest::addColumn<QByteArray>("captured");  // empty: no file
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("use default") << "Start capture and use default" << false << QByteArray("after") << QStringList{"changed"};
-    QTest::newRow("enter a name") << "Enter File name..." << false << QByteArray() << QStringList{"options"};
-    QTest::newRow("window closed while asking") << "Start capture and use default" << true << QByteArray() << QStringList{};
+    QTest::newRow("use default") << "Start capture and use default" << "" << QByteArray("after") << QStringList{"changed"};
+    QTest::newRow("enter a name") << "Enter File name..." << "" << QByteArray() << QStringList{"options"};
+    QTest::newRow("window closed while asking") << "Start capture and use default" << "window closes" << QByteArray()
+                                                << QStringList{};
+    QTest::newRow("the trigger met again while asking")
+        << "Start capture and use default" << "trigger again" << QByteArray("after") << QStringList{"changed"};
 }
 
 void tst_TerminalCapture::startTriggerAsksAboutTheDefaultName()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, windowGoes);
+    QFETCH(QString, whileAsking);
     QFETCH(QByteArray, captured);
     QFETCH(QStringList, calls);
     m_settings.CapturePath = m_dir.path();
@@ -187,15 +191,22 @@ void tst_TerminalCapture::startTriggerAsksAboutTheDefaultName()
     QFile::remove(file);
 
     TestSeams::prompter()->answerButton(answer);
-    if (windowGoes) {
-        QPointer<CaptureWindow> window = m_window;
+    const bool windowGoes = whileAsking == u"window closes";
+    QPointer<CaptureWindow> window = m_window;
+    QWidget* const asker = m_window.data();
+    if (windowGoes)
         TestSeams::prompter()->whileAsking([window] { window->deleteLater(); }, [window] { return !window; });
-    }
+    else if (whileAsking == u"trigger again")
+        TestSeams::prompter()->whileAsking([window] { QVERIFY(window->capture.write("GO too", QString(), false)); });
     const bool goesOn = m_window->capture.write("beforeGOafter", QString(), false);
     QCOMPARE(goesOn, !windowGoes);
     QCOMPARE(bool(m_window), !windowGoes);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
-    QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("No auto capture file name has been specified."));
+    const Prompter::Message& asked = TestSeams::prompter()->messages().first();
+    QCOMPARE(asked.text, QStringLiteral("No auto capture file name has been specified."));
+    // Raised by the data, not by the user: modal over its own window alone.
+    QVERIFY(asked.withinParent);
+    QCOMPARE(asked.parent, asker);
     if (m_window)
         m_window->capture.stop();
     QCOMPARE(QFileInfo::exists(file), !captured.isEmpty());
