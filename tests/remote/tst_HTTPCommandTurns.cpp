@@ -2,7 +2,7 @@
 // places of the commands that wait and of the pages, and the bytes of the requests, are given
 // back as each is answered however many come one after another on one server; pages past
 // their places wait for their turns up to a bound; quick commands run a pass's worth at a
-// time; a client that pauses while it takes its page keeps it within the reply's idle time.
+// time; a client that pauses for seconds while it takes its page keeps it.
 #include "HTTPTestServer.h"
 #include "SlowHttpClients.h"
 #include "TestRegistry.h"
@@ -21,7 +21,6 @@ private slots:
     void placesAndBytesAreGivenBack();
     void pagesPastTheirTurnsAreRefused();
     void quickCommandsRunAPassAtATime();
-    void aPausingReaderKeepsItsPage_data();
     void aPausingReaderKeepsItsPage();
 
 private:
@@ -162,40 +161,22 @@ print('ANSWERED', sum(read_to_end(s)[0].startswith(b'HTTP/1.1 200') for s in cli
     QVERIFY2(mostBetweenTicks <= 16, QByteArray::number(mostBetweenTicks).constData());  // as documented
 }
 
-void tst_HTTPCommandTurns::aPausingReaderKeepsItsPage_data()
-{
-    QTest::addColumn<int>("replyIdleSeconds");  // 0: the server's own
-    QTest::addColumn<double>("pause");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("3 s, the server's idle time") << 0 << 3.0 << true;
-    QTest::newRow("4 s, past an idle time of 2 s") << 2 << 4.0 << false;
-}
-
 void tst_HTTPCommandTurns::aPausingReaderKeepsItsPage()
 {
-    // A client takes part of a page through a narrow window, pauses, and reads on: within
-    // the reply's idle time it gets the whole page, past it the connection ends first.
-    QFETCH(int, replyIdleSeconds);
-    QFETCH(double, pause);
-    QFETCH(bool, whole);
-    if (replyIdleSeconds > 0) {
-        t.reset();
-        t = std::make_unique<HTTPTestServer>();
-        t->server->ReplyIdleTimeoutSeconds = replyIdleSeconds;
-        QVERIFY(t->listen());
-    }
+    // A client takes part of a page through a narrow window, pauses for 3 s, and reads on:
+    // within the server's own reply idle time it gets the whole page. (The rule with an idle
+    // time of 1 s: tst_HTTPServer::slowReaderTakesItsWholePage.)
     t->nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
     const QList<QByteArray> lines = t->python(R"PY(
 s = narrow(30)
 s.sendall(post(b'WINID=1&CMD=Poll'))
 out = s.recv(4096)
-time.sleep(float(sys.argv[2]))
+time.sleep(3)
 rest, end = read_to_end(s, 4096)
 head, _, body = (out + rest).partition(b'\r\n\r\n')
-print('WHOLE', b'Content-Length: %d' % len(body) in head)
-)PY",
-                                              {QString::number(pause)});
-    QCOMPARE(lines, QList<QByteArray>{whole ? "WHOLE True" : "WHOLE False"});
+print('WHOLE', b'Content-Length: %d' % len(body) in head, end)
+)PY");
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE True clean"});
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPCommandTurns)
