@@ -43,9 +43,10 @@ def packet_request(host, port, timeout):
 
 // python3 for the benchmarks that ask the real program over HTTP (after kPythonRemoteAsks):
 // http(body) POSTs a form and gives the whole answer, response(out) the text of its
-// "<pre>"; held_window(held) waits for the program's server, connects its first window (a TCP
-// server on line_port), sends it `held` bytes as its peer and waits until it holds them, and
-// gives the window's ID and the peer's socket. The script defines http_port and line_port.
+// "<pre>"; first_window() waits for the program's server and gives its first window's ID;
+// held_window(held) connects that window (a TCP server on line_port), sends it `held` bytes
+// as its peer and waits until it holds them, and gives the window's ID and the peer's socket.
+// The script defines http_port (and line_port for held_window).
 inline constexpr const char* kPythonHeldWindow = R"PY(
 import sys, time
 
@@ -60,15 +61,16 @@ def http(body, timeout=60):
 def response(out):
     return out.split(b'<pre>', 1)[-1].split(b'</pre>', 1)[0]
 
-def held_window(held):
+def first_window():
     for i in range(600):  # the program may not listen yet
         try:
-            window = int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
-            break
+            return int(response(http(b'WINID=0&CMD=WindowID&DATA=0')))
         except (ConnectionRefusedError, ValueError):
             time.sleep(0.1)
-    else:
-        sys.exit('no HTTP server')
+    sys.exit('no HTTP server')
+
+def held_window(held):
+    window = first_window()
     if response(http(b'WINID=%d&CMD=Connect' % window)) != b'True':
         sys.exit('the window did not listen')
     peer = socket.create_connection(('127.0.0.1', line_port), timeout=30)

@@ -15,8 +15,8 @@
 //               guard without a window; Unguarded; Transfer: the window's flag is set and
 //               left for the transfer's end
 //   args        the kinds of its arguments, in order (below)
-//   result      None, Integer, Boolean, Text, or Refusal: no result, or False when the window
-//               refused the command (a write it cannot send)
+//   result      None, Integer, Boolean, Text, or Refusal: no result, or False when the data
+//               goes nowhere (a write no window takes, or one its window cannot send)
 //   waits       the method is a coroutine: it may wait for the event loop before it answers
 //   handler     calls the ScriptEngine method with arguments converted from ScriptValues
 //

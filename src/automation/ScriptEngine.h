@@ -26,9 +26,9 @@
 class TerminalControl;
 class WindowRegistry;
 
-// What a write answers: Refused when the window cannot send now (no open connection, or a
-// server still waiting for its client) and its data went nowhere; None otherwise, also when
-// no window has the ID. The channels show None as no result and Refused as False.
+// What a write answers: Refused when its data goes nowhere: no window has the ID, or the
+// window cannot send now (no open connection, its TCP peer gone, or a server still waiting
+// for its client); None otherwise. The channels show None as no result and Refused as False.
 enum class WriteAnswer : quint8 { None, Refused };
 
 class ScriptEngine {
@@ -130,7 +130,8 @@ public:
     void CaptureStop(qint64 id);
     void CapturePause(qint64 id);
     void CaptureResume(qint64 id);
-    // A large text is drawn in a display turn of its own: ends once it was appended.
+    // Drawn with the texts waiting before it, a slice a pass of the event loop: ends once it
+    // was appended.
     QCoro::Task<> DisplayAppend(qint64 id, QByteArray text);
     void DisplayClear(qint64 id);
     void DisplayOn(qint64 id);

@@ -25,18 +25,18 @@ WriteAnswer scriptSend(TerminalControl& w, const QByteArray& bytes)
 
 WriteAnswer ScriptEngine::Write(qint64 id, const QByteArray& data)
 {
-    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, data); });
+    return onWindow(id, WriteAnswer::Refused, [&](TerminalControl& w) { return scriptSend(w, data); });
 }
 
 WriteAnswer ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
 {
-    return onWindow(id, WriteAnswer::None,
+    return onWindow(id, WriteAnswer::Refused,
                     [&](TerminalControl& w) { return scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
 }
 
 WriteAnswer ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
 {
-    return onWindow(id, WriteAnswer::None, [&](TerminalControl& w) { return scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
+    return onWindow(id, WriteAnswer::Refused, [&](TerminalControl& w) { return scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
 }
 
 qint64 ScriptEngine::BytesLeftToSend(qint64 id)

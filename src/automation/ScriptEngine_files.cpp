@@ -8,7 +8,6 @@
 #include "files/SendFile.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TransmitSettings.h"
-#include "terminal/settings/ViewSettings.h"
 
 namespace {
 
@@ -73,23 +72,14 @@ void ScriptEngine::CaptureResume(qint64 id)
 
 QCoro::Task<> ScriptEngine::DisplayAppend(qint64 id, QByteArray text)
 {
-    // Texts handed in together are converted and drawn over several passes of the event
-    // loop, each large one in a display turn of its own, in order.
+    // Texts handed in together are drawn together, a slice a pass of the event loop, in order.
     const TerminalPointer w = window(id);
     if (!w)
         co_return;
     ScriptNotifier guard(w);
-    const qint64 bytes = text.size();
-    std::function<void()> draw = [w, text = std::move(text)] {
-        if (!w || w->settings<ViewSettings>().ViewerMode != 0)
-            return;  // only the plain view takes text
-        w->appendViewText(text);
-        if (w->settings<ViewSettings>().UseKeywordFormatting)
-            w->appendViewText(QByteArray());
-    };
     // Made apart from the co_await: gcc 12 gives a temporary of an awaited call no linkage.
-    QCoro::Task<> drawn = w->drawInTurn(bytes, std::move(draw));
-    co_await std::move(drawn);
+    QCoro::Task<> shown = w->showTextInTurn(std::move(text));
+    co_await std::move(shown);
 }
 
 void ScriptEngine::DisplayClear(qint64 id)

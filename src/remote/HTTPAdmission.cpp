@@ -1,6 +1,7 @@
 #include "remote/HTTPAdmission.h"
 
 #include <algorithm>
+#include <poll.h>
 
 HTTPAdmission::Refusal HTTPAdmission::hold(Ticket& ticket, qsizetype bytes)
 {
@@ -68,6 +69,14 @@ HTTPAdmission::Ticket* HTTPAdmission::nextTurn()
     next->page = true;
     ++m_pages;
     return next;
+}
+
+bool HTTPAdmission::clientGone(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLERR | POLLHUP | POLLNVAL));
 }
 
 HTTPAdmission::Limits HTTPAdmission::limitsFor(int openFiles)

@@ -21,7 +21,10 @@
 // - commands whose reply fills a page (a read or a look-ahead of received data): MaxPages
 //   run or go out at once, and MaxTurns more wait for their turn, in the order they came
 //   (503 past them); a page's place goes to the next one once its page has gone;
-// - other commands are quick: run in the order they came, never refused but by the bytes.
+// - other commands are quick: run in the order they came, never refused but by the bytes
+//   (Receive and DisplayAppend too: they wait only for their own text to go through the
+//   window, as much as the bytes held allow);
+// - a command whose client has gone by its turn does not run (clientGone).
 // One instance lives on the server's thread and is asked only there.
 //
 //   HTTPAdmission::Ticket t;
@@ -29,6 +32,7 @@
 //   switch (admission.start(t, kind)) { case Start::Run: run; case Start::Wait: wait for nextTurn(); case Start::Busy: 503; }
 //   admission.release(t);                       // answered, or the client gone
 //   while (HTTPAdmission::Ticket* next = admission.nextTurn()) run(next->owner);
+//   if (HTTPAdmission::clientGone(fd)) drop the command instead of running it;
 #pragma once
 
 #include "remote/HTTPCommand.h"
@@ -98,7 +102,10 @@ public:
     // A page whose turn has come (it holds its place from now on); null when none.
     Ticket* nextTurn();
 
-    qsizetype heldBytes() const { return m_held; }
+    // Whether the client of a connection that waits for its command's turn has gone: reset,
+    // or closed (its end of the connection shut; a client that shuts only its sending side
+    // counts as gone too). Its command does not run. Any thread that holds the connection.
+    static bool clientGone(int fd);
 
 private:
     qsizetype m_held = 0;

@@ -16,6 +16,8 @@ struct HTTPCommandReply {
     qint64 waiting;
 };
 
-// How a command runs, for the server: Quick ends at once with a short reply; Waits may wait
-// for the event loop; Page ends at once with a reply that may fill a page.
+// How a command runs, for the server: Quick has a short reply and ends at once, or once the
+// text it carries went through its window (bounded by the bytes the server holds); Waits may
+// wait on the world (a connection, a file, the line); Page ends at once with a reply that may
+// fill a page.
 enum class HTTPCommandKind : quint8 { Quick, Waits, Page };

@@ -7,6 +7,7 @@
 #include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -30,6 +31,15 @@ QByteArray httpWordsJoined(const QList<QByteArray>& words, QByteArrayView separa
         joined.append(words[i]);
     }
     return joined;
+}
+
+// A command that waits only for the text it carries to go through its window (Receive,
+// DisplayAppend): a piece a pass behind what came before, so its wait is bounded by the bytes
+// the server holds, and it takes none of the places of the commands that wait on the world.
+bool httpWaitsForItsText(const ScriptCommand& c)
+{
+    const std::span<const ScriptArg> kinds = c.arguments();
+    return std::find(kinds.begin(), kinds.end(), ScriptArg::Data) != kinds.end();
 }
 
 qint64 httpNumberOf(const QByteArray& word)
@@ -88,7 +98,7 @@ void HTTPCommandDispatcher::bind(ScriptEngine& engine, QMHTTPServerSocket& serve
 HTTPCommandKind HTTPCommandDispatcher::commandKind(const QString& command)
 {
     const ScriptCommand* c = ScriptCommands::byHttpName(command);
-    if (c && c->waits)
+    if (c && c->waits && !httpWaitsForItsText(*c))
         return HTTPCommandKind::Waits;
     if (c && repliesWithReceivedData(*c))
         return HTTPCommandKind::Page;

@@ -26,7 +26,8 @@ public:
 
     // Makes a dispatcher the server's command handler; it lives as long as the server's handler.
     // The server learns the commands' kinds too: those that wait (Connect, SendBreak,
-    // SendTextFile), those that answer with received data, and the others.
+    // SendTextFile), those that answer with received data, and the others (Receive and
+    // DisplayAppend among them: they wait only for their own text to go through the window).
     static void bind(ScriptEngine& engine, QMHTTPServerSocket& server);
     static HTTPCommandKind commandKind(const QString& command);
 

@@ -13,13 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
 #include <microhttpd.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -74,17 +71,6 @@ bool daemonStartsWith(const char* method, QByteArrayView word)
     return m.size() >= word.size() && m.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// Whether the client has reset its connection (or it failed); one that only closed its
-// sending side may still read.
-bool daemonClientReset(MHD_Connection* connection)
-{
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (!info)
-        return false;
-    pollfd p{info->connect_fd, 0, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL));
-}
-
 int daemonFd(MHD_Connection* connection)
 {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -115,8 +101,10 @@ struct HTTPDaemon::Exchange : HTTPExchange {
     Stage stage = Stage::Head;
     HTTPRequest request;
     QByteArray body;
-    bool dropped = false;     // its client went before its turn
+    int fd = -1;  // the connection's; the library's while it holds the connection for the event loop
     HTTPAdmission::Ticket ticket;
+
+    bool clientGone() const override { return HTTPAdmission::clientGone(fd); }
 };
 
 // What the library keeps for a connection (its socket context).
@@ -353,17 +341,10 @@ void HTTPDaemon::resume(quint64 id, bool answer)
 
 void HTTPDaemon::dispatch(Exchange& x)
 {
-    // A read for a client that reset its connection meanwhile would take bytes no one gets.
-    if (x.kind == HTTPCommandKind::Page && daemonClientReset(x.connection))
-        x.dropped = true;
     {
         std::lock_guard lock(m_heldMutex);
         if (m_stopping)
             return;
-    }
-    if (x.dropped) {
-        resume(x.id, true);
-        return;
     }
     if (std::shared_ptr<Exchange> self = x.self.lock())
         m_post(std::move(self));
@@ -372,6 +353,8 @@ void HTTPDaemon::dispatch(Exchange& x)
 bool HTTPDaemon::head(MHD_Connection* c, Exchange& x, const char* method, const char* version)
 {
     x.connection = c;
+    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+        x.fd = info->connect_fd;
     x.stage = Exchange::Stage::Body;
     x.request.method = method;
     x.request.head = QByteArray(method) + ' ' + x.uri + ' ' + version + "\r\n";
@@ -472,40 +455,22 @@ bool HTTPDaemon::answerPage(MHD_Connection* c, Exchange& x, PageKind kind)
     }
     const HTTPForm::Tags tags{m_settings.version, m_settings.platform ? m_settings.platform() : QByteArray(),
                               m_state->response, m_state->errorMessage};
-    return sendPage(c, x, std::make_shared<HTTPPage>(page, tags, m_state->responseNote));
+    return sendPage(c, x, HTTPPage(page, tags, m_state->responseNote));
 }
 
-bool HTTPDaemon::sendPage(MHD_Connection* c, Exchange& x, std::shared_ptr<HTTPPage> page)
+bool HTTPDaemon::sendPage(MHD_Connection* c, Exchange& x, const HTTPPage& page)
 {
     // The layout the pages have: no header line but the length. The library would add its
     // own ("Connection: close") for a request that closes, so the page is written here.
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page->size()) + "\r\n\r\n";
     HTTPLingerPool::Reply reply;
-    reply.size = head.size() + page->size();
-    reply.read = [head, page](qint64 at, char* to, qint64 most) -> qint64 {
-        if (at < head.size()) {
-            const qint64 n = std::min<qint64>(most, head.size() - at);
-            std::memcpy(to, head.constData() + at, size_t(n));
-            return n;
-        }
-        return page->read(at - head.size(), to, most);
-    };
+    reply.pieces.reserve(page.pieces().size() + 1);
+    reply.pieces.push_back("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n");
+    reply.pieces.insert(reply.pieces.end(), page.pieces().begin(), page.pieces().end());
+    reply.size = reply.pieces.front().size() + page.size();
     // What the system takes at once goes from here: most pages whole.
     const int fd = daemonFd(c);
-    std::array<char, PageBlockBytes> block;
-    while (reply.at < reply.size) {
-        const qint64 n = reply.read(reply.at, block.data(), std::min<qint64>(qint64(block.size()), reply.size - reply.at));
-        if (n <= 0)
-            return false;
-        const ssize_t k = ::send(fd, block.data(), size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        reply.at += std::max<ssize_t>(k, 0);
-        if (k < n)
-            break;
-    }
+    if (!HTTPLingerPool::write(fd, reply))
+        return false;
     if (reply.at == reply.size)
         return false;  // whole: the library lets the connection go, and its end waits for the client's
     // The rest as the client takes it, from the pool; the connection stays with the library,

@@ -5,10 +5,11 @@
 // reads each request and answers there what runs no command (the form page, the error page,
 // refusals), asks HTTPAdmission before a command runs, and hands each command to the event
 // loop (`post`) while its connection waits; `finish` brings the reply back. A page is written
-// by the server itself ("HTTP/1.1 200 OK", its Content-Length and nothing more): what the
-// system takes at once from here, the rest by the HTTPLingerPool as the client takes it (HTTPPage),
-// the connection held meanwhile. A connection carries one request. Ended connections wait for
-// their client's end in the HTTPLingerPool.
+// by the server itself ("HTTP/1.1 200 OK", its Content-Length and nothing more) from its
+// pieces as they are (HTTPPage), in writes as large as the system takes: what it takes at once
+// from here, the rest by the HTTPLingerPool as the client takes it, the connection held
+// meanwhile. A connection carries one request. Ended connections wait for their client's end
+// in the HTTPLingerPool.
 //
 //   HTTPDaemon daemon(settings, [](std::shared_ptr<HTTPExchange> x) { queue for the event loop }, lingering);
 //   daemon.start();
@@ -42,9 +43,13 @@ struct HTTPExchange {
     virtual ~HTTPExchange() = default;
     HTTPForm::Fields fields;
     HTTPCommandKind kind = HTTPCommandKind::Quick;
+    // The event loop, as the command's turn comes: its client has closed or reset its
+    // connection, so the command must not run (a read would take bytes nobody gets).
+    virtual bool clientGone() const { return false; }
     // Set by the event loop before `finish`.
     HTTPCommandReply reply;
-    bool failed = false;  // the command threw: the connection ends unanswered
+    bool failed = false;   // the command threw: the connection ends unanswered
+    bool dropped = false;  // its client went before its turn: it did not run, and ends unanswered
     // Set by `stop`: nobody waits for the reply any more.
     std::atomic<bool> abandoned{false};
 };
@@ -74,9 +79,6 @@ public:
 
     // What the system holds of a reply at most before the client takes it.
     static constexpr int SendBufferBytes = 64 * 1024;
-    // A page is written in blocks of this size as the system takes it, so a crowd of
-    // connections holds little beside their pages.
-    static constexpr size_t PageBlockBytes = 16 * 1024;
 
     bool start();
     // Drops every connection and stops the thread; exchanges not yet finished are abandoned.
@@ -101,7 +103,7 @@ private:
     bool answerReply(MHD_Connection* c, Exchange& x);
     bool answerPage(MHD_Connection* c, Exchange& x, PageKind kind);
     // Writes the page; the rest goes from the pool, the connection held meanwhile.
-    bool sendPage(MHD_Connection* c, Exchange& x, std::shared_ptr<HTTPPage> page);
+    bool sendPage(MHD_Connection* c, Exchange& x, const HTTPPage& page);
     // A refusal decided while the body comes: written at once, the rest of the body dropped.
     bool refuseNow(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal);

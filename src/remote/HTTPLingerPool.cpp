@@ -12,6 +12,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -57,7 +58,7 @@ void HTTPLingerPool::add(int fd, int waitMs, qint64 maxBytes)
     if (!m_thread.joinable()) {  // nothing can wait: closed now, after what has come is read
         Waiting w{};
         w.maxBytes = m_maxBytes;
-        drained(fd, w);
+        waitOver(fd, w);
         ::close(fd);
         return;
     }
@@ -130,7 +131,7 @@ void HTTPLingerPool::take(Incoming in)
     } else {
         ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
         event.events = EPOLLIN | EPOLLRDHUP;
-        if (drained(fd, w) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        if (waitOver(fd, w) || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
             ::close(fd);
             return;
         }
@@ -166,12 +167,12 @@ void HTTPLingerPool::event(int fd, quint32 events)
         return;
     Waiting& w = it->second;
     if (!w.reply) {
-        if (drained(fd, w))
+        if (waitOver(fd, w))
             release(fd);
         return;
     }
     // Sending: what the client sends meanwhile is dropped; its end of sending ends nothing.
-    if ((events & (EPOLLIN | EPOLLRDHUP)) && !w.clientDone && drained(fd, w)) {
+    if ((events & (EPOLLIN | EPOLLRDHUP)) && !w.clientDone && waitOver(fd, w)) {
         int error = 0;
         socklen_t size = sizeof error;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
@@ -189,29 +190,48 @@ void HTTPLingerPool::event(int fd, quint32 events)
         giveUp(fd);
 }
 
-bool HTTPLingerPool::pump(int fd, Waiting& w, qint64 now)
+bool HTTPLingerPool::write(int fd, Reply& reply)
 {
-    // As much as the system takes: a block of the reply at a time, made again from where the
-    // system stopped taking.
-    static constexpr qint64 BlockBytes = 64 * 1024;
-    std::array<char, BlockBytes> block;
-    Reply& reply = *w.reply;
+    // The pieces from `at` on, as many as one write takes.
+    std::array<iovec, 64> pieces;
     while (reply.at < reply.size) {
-        const qint64 n = reply.read(reply.at, block.data(), std::min(BlockBytes, reply.size - reply.at));
-        if (n <= 0)
-            return false;
-        const ssize_t k = ::send(fd, block.data(), size_t(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+        size_t count = 0;
+        qint64 start = 0, asked = 0;
+        for (const QByteArray& piece : reply.pieces) {
+            const qint64 end = start + piece.size();
+            if (end > reply.at && count < pieces.size()) {
+                const qint64 from = std::max<qint64>(reply.at - start, 0);
+                pieces[count++] = {const_cast<char*>(piece.constData()) + from, size_t(piece.size() - from)};
+                asked += piece.size() - from;
+            }
+            start = end;
+        }
+        msghdr message{};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = count;
+        const ssize_t k = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k < 0) {
             if (errno == EINTR)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         reply.at += k;
-        w.progressAt = now;
-        if (k < n)
-            return true;
+        if (k < asked)
+            return true;  // the system has no more room now
     }
-    replied(fd, w, now);
+    return true;
+}
+
+bool HTTPLingerPool::pump(int fd, Waiting& w, qint64 now)
+{
+    Reply& reply = *w.reply;
+    const qint64 before = reply.at;
+    if (!write(fd, reply))
+        return false;
+    if (reply.at > before)
+        w.progressAt = now;
+    if (reply.at == reply.size)
+        replied(fd, w, now);
     return true;
 }
 
@@ -245,7 +265,7 @@ void HTTPLingerPool::giveUp(int fd)
         reply->sent(false);
 }
 
-bool HTTPLingerPool::drained(int fd, Waiting& w) const
+bool HTTPLingerPool::waitOver(int fd, Waiting& w) const
 {
     std::array<char, 16 * 1024> chunk;
     while (w.dropped <= w.maxBytes) {
@@ -300,7 +320,7 @@ void HTTPLingerPool::letGo(int fd)
 {
     const auto it = m_waiting.find(fd);
     if (it != m_waiting.end())
-        drained(fd, it->second);
+        waitOver(fd, it->second);
     release(fd);
 }
 

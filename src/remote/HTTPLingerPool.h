@@ -20,9 +20,10 @@
 //
 //   HTTPLingerPool pool(4096, 1024 * 1024);
 //   pool.add(fd, 5000);   // any thread; the descriptor is the pool's now
-//   pool.send(fd, {page.size(), 0, read, [](bool whole) { ... }}, 10000, 5000);
+//   pool.send(fd, {pieces, size, 0, [](bool whole) { ... }}, 10000, 5000);
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <atomic>
 #include <deque>
@@ -42,14 +43,17 @@ public:
     HTTPLingerPool(const HTTPLingerPool&) = delete;
     HTTPLingerPool& operator=(const HTTPLingerPool&) = delete;
 
-    // A reply still to send: `read` copies its bytes from `at` (0 at its end); `sent` is
-    // called on the pool's thread once the system holds it whole (true) or the pool gave up.
+    // A reply still to send: its bytes, the pieces in order, `size` in all; `sent` is called
+    // on the pool's thread once the system holds it whole (true) or the pool gave up.
     struct Reply {
+        std::vector<QByteArray> pieces;
         qint64 size = 0;
         qint64 at = 0;  // bytes the system holds already
-        std::function<qint64(qint64 at, char* to, qint64 most)> read;
         std::function<void(bool whole)> sent;
     };
+    // Writes as much of the reply from `at` on as the system takes now, from its pieces as
+    // they are (a write as large as the socket has room for); false when the connection failed.
+    static bool write(int fd, Reply& reply);
 
     // Takes the descriptor of a connection whose reply the system holds whole; the client may
     // send `maxBytes` more (the pool's own when -1).
@@ -92,8 +96,9 @@ private:
     void replied(int fd, Waiting& w, qint64 now);
     void giveUp(int fd);
     void event(int fd, quint32 events);
-    // Reads what the client has sent; true once it is over (closed, failed, or too much).
-    bool drained(int fd, Waiting& w) const;
+    // Reads what the client has sent; whether the wait for it is over with that: it closed its
+    // end, the connection failed, or it sent too much. False while it may still send.
+    bool waitOver(int fd, Waiting& w) const;
     void timeUp(qint64 now);
     // Reads what the client has sent up to now, then closes.
     void letGo(int fd);

@@ -1,22 +1,14 @@
 #include "remote/HTTPPage.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// Whether any of the eight bytes of `word` is '&', '<' or '>': most words of a reply hold
-// none of them, so most of it is passed over eight bytes a step.
-bool pageWordNeedsEscape(quint64 word)
-{
-    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const auto holds = [&](char c) {
-        const quint64 x = word ^ (ones * uchar(c));
-        return (x - ones) & ~x & highs;  // a byte of x is 0
-    };
-    return holds('&') | holds('<') | holds('>');
-}
+namespace {
 
 bool pageNeedsEscape(char c)
 {
@@ -33,128 +25,101 @@ QByteArrayView pageEntity(char c)
     }
 }
 
-quint64 pageWordAt(const char* at)
-{
-    quint64 word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// How many bytes from `from` on, at most `most`, need no escape.
+// How many bytes from `from` on, at most `most`, need no escape. Most of a reply needs none:
+// it is passed over 64 bytes a step (eight without SSE2).
 qsizetype pagePlainRun(const char* from, qsizetype most)
 {
     qsizetype run = 0;
-    while (run + 8 <= most && !pageWordNeedsEscape(pageWordAt(from + run)))
-        run += 8;
+#if defined(__SSE2__)
+    // '<' (0x3C) and '>' (0x3E), and no other byte, are '>' with bit 1 set.
+    const __m128i amp = _mm_set1_epi8('&'), gt = _mm_set1_epi8('>'), bit1 = _mm_set1_epi8(2);
+    const auto hits = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        return _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit1), gt));
+    };
+    for (; run + 64 <= most; run += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(run), hits(run + 16)), _mm_or_si128(hits(run + 32), hits(run + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+    for (; run + 16 <= most; run += 16)
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hits(run))))
+            return run + std::countr_zero(mask);
+#else
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    for (; run + 8 <= most; run += 8) {
+        quint64 word;
+        std::memcpy(&word, from + run, sizeof word);
+        const auto holds = [&](char c) {
+            const quint64 x = word ^ (ones * uchar(c));
+            return (x - ones) & ~x & highs;  // a byte of x is 0
+        };
+        if (holds('&') | holds('<') | holds('>'))
+            break;
+    }
+#endif
     while (run < most && !pageNeedsEscape(from[run]))
         ++run;
     return run;
 }
 
+// `text` as HTML text; the text itself (shared, not copied) when nothing in it needs escaping.
+QByteArray pageEscaped(const QByteArray& text)
+{
+    const char* from = text.constData();
+    const qsizetype n = text.size();
+    qsizetype at = pagePlainRun(from, n);
+    if (at == n)
+        return text;
+    qsizetype size = at;
+    for (qsizetype i = at; i < n;) {
+        size += pageEntity(from[i++]).size();
+        const qsizetype run = pagePlainRun(from + i, n - i);
+        size += run;
+        i += run;
+    }
+    QByteArray out(size, Qt::Uninitialized);
+    char* to = out.data();
+    std::memcpy(to, from, size_t(at));
+    to += at;
+    while (at < n) {
+        const QByteArrayView entity = pageEntity(from[at++]);
+        to = std::copy_n(entity.data(), entity.size(), to);
+        const qsizetype run = pagePlainRun(from + at, n - at);
+        to = std::copy_n(from + at, run, to);
+        at += run;
+    }
+    return out;
+}
+
 } // namespace
 
 HTTPPage::HTTPPage(QByteArrayView page, const HTTPForm::Tags& tags, QByteArrayView note)
-    : m_response(tags.response), m_responseSize(escapedSize(tags.response))
 {
     QByteArray text = HTTPForm::afterResponseBlock(page, note);
     text = HTTPForm::replaceTag(std::move(text), "<version>", tags.version);
     text = HTTPForm::replaceTag(std::move(text), "<platform>", tags.platform);
+    const QByteArray response = pageEscaped(tags.response);
+    const auto add = [this](QByteArray piece) {
+        m_size += piece.size();
+        if (!piece.isEmpty())
+            m_pieces.push_back(std::move(piece));
+    };
     constexpr QByteArrayView tag = "<response>";
     qsizetype from = 0;
     for (qsizetype at = HTTPForm::indexOfTag(text, tag); at >= 0; at = HTTPForm::indexOfTag(text, tag, from)) {
-        m_parts.push_back({HTTPForm::replaceTag(text.mid(from, at - from), "<error>", tags.error)});
-        m_parts.push_back({{}, true});
+        add(HTTPForm::replaceTag(text.mid(from, at - from), "<error>", tags.error));
+        add(response);
         from = at + tag.size();
     }
-    m_parts.push_back({HTTPForm::replaceTag(text.mid(from), "<error>", tags.error)});
-    for (const Part& p : m_parts)
-        m_size += p.response ? m_responseSize : p.literal.size();
+    add(HTTPForm::replaceTag(text.mid(from), "<error>", tags.error));
 }
 
-qint64 HTTPPage::read(qint64 at, char* to, qint64 most)
+QByteArray HTTPPage::all() const
 {
-    if (at != m_at)
-        seek(at);
-    qint64 done = 0;
-    while (done < most && m_part < m_parts.size()) {
-        const Part& part = m_parts[m_part];
-        if (!part.response) {
-            const qint64 n = std::min<qint64>(most - done, part.literal.size() - m_offset);
-            std::memcpy(to + done, part.literal.constData() + m_offset, size_t(n));
-            done += n;
-            m_offset += qsizetype(n);
-            if (m_offset == part.literal.size()) {
-                ++m_part;
-                m_offset = 0;
-            }
-            continue;
-        }
-        const char* reply = m_response.constData();
-        const qsizetype size = m_response.size();
-        while (done < most && m_offset < size) {
-            if (m_entityDone == 0) {
-                const qsizetype run = pagePlainRun(reply + m_offset, qsizetype(std::min<qint64>(size - m_offset, most - done)));
-                if (run > 0) {
-                    std::memcpy(to + done, reply + m_offset, size_t(run));
-                    done += run;
-                    m_offset += run;
-                    continue;
-                }
-            }
-            const QByteArrayView entity = pageEntity(reply[m_offset]);
-            const qint64 n = std::min<qint64>(entity.size() - m_entityDone, most - done);
-            std::memcpy(to + done, entity.data() + m_entityDone, size_t(n));
-            done += n;
-            m_entityDone += int(n);
-            if (m_entityDone == entity.size()) {
-                m_entityDone = 0;
-                ++m_offset;
-            }
-        }
-        if (m_offset == size) {
-            ++m_part;
-            m_offset = 0;
-        }
-    }
-    m_at += done;
-    return done;
-}
-
-void HTTPPage::seek(qint64 at)
-{
-    m_at = 0;
-    m_part = 0;
-    m_offset = 0;
-    m_entityDone = 0;
-    std::array<char, 16 * 1024> skipped;
-    while (m_at < at && read(m_at, skipped.data(), std::min<qint64>(at - m_at, skipped.size())) > 0) {
-    }
-}
-
-QByteArray HTTPPage::all()
-{
-    QByteArray out(m_size, Qt::Uninitialized);
-    out.truncate(qsizetype(read(0, out.data(), m_size)));
+    QByteArray out;
+    out.reserve(m_size);
+    for (const QByteArray& piece : m_pieces)
+        out.append(piece);
     return out;
-}
-
-qint64 HTTPPage::escapedSize(QByteArrayView text)
-{
-    const char* from = text.data();
-    const qsizetype n = text.size();
-    qint64 size = 0;
-    for (qsizetype i = 0; i < n;) {
-        const qsizetype run = pagePlainRun(from + i, n - i);
-        size += run;
-        i += run;
-        if (i < n)
-            size += pageEntity(from[i++]).size();
-    }
-    return size;
-}
-
-QByteArray HTTPPage::escaped(QByteArrayView text)
-{
-    HTTPPage page("<response>", {{}, {}, text.toByteArray(), {}});
-    return page.all();
 }

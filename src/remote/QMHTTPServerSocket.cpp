@@ -228,9 +228,13 @@ void QMHTTPServerSocket::runCommands()
 QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<HTTPExchange> exchange)
 {
     QPointer<QMHTTPServerSocket> self(this);
-    if (m_commandHandler) {
+    // A client gone by its command's turn gets nothing: the command does not run.
+    if (exchange->clientGone()) {
+        exchange->dropped = true;
+    } else if (m_commandHandler) {
         try {
-            const QList<QByteArray> args = SplitQuoted(exchange->fields.data, " ", true);
+            // The words hold the text from now on, not the form too, while the command waits.
+            const QList<QByteArray> args = SplitQuoted(std::exchange(exchange->fields.data, {}), " ", true);
             exchange->reply = co_await m_commandHandler(exchange->fields.command,
                                                         HTTPForm::windowIdNumber(exchange->fields.windowId), args);
         } catch (...) {

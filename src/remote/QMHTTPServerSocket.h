@@ -8,7 +8,8 @@
 // IdleTimeoutSeconds without a byte); one past the connection limit is answered 503 at once.
 // Commands run here, on the event loop, in the order they came, a bounded number and time in
 // each pass, so a crowd of clients never holds the windows or the packet socket; a command
-// that waits (the kinds say which: setCommandKinds) is awaited meanwhile.
+// that waits (the kinds say which: setCommandKinds) is awaited meanwhile, and one whose client
+// has gone (closed or reset its connection) by its turn does not run.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a host that is not this
 // machine, are refused with 403. Failing to listen raises Error (105 port in use, 107

@@ -1,13 +1,14 @@
 // Every automation command that sends, from a python client of the packet socket and from
 // curl over HTTP, on a window that cannot send (a TCP client or a serial port that is
-// closed, a TCP server still waiting for its client, the NULL device closed), on a window
+// closed, a TCP client whose peer has gone while the window may still count itself
+// connected, a TCP server still waiting for its client, the NULL device closed), on a window
 // whose NULL device is open, and on one open to a real TCP peer on 127.0.0.1: what the
 // command answers and what a peer receives once the window is connected later (the TCP
 // peer, a pty at the serial port's other end). Every command says whether its data goes: a
 // text file handed in while nothing can be sent is refused (False) and nothing of it is read,
 // queued or sent later; the write commands answer nothing when their data goes and False
-// when it goes nowhere, also data the automatic macros wrap: nothing waits for a later
-// connection. A transfer is answered by its files and fails at once on a line that cannot
+// when it goes nowhere (no window has the ID, too), also data the automatic macros wrap:
+// nothing waits for a later connection. A transfer is answered by its files and fails at once on a line that cannot
 // carry it (status -1), and nothing of it goes over a later connection. Data the automatic
 // macros wrap that is on its way when the connection closes (the user's disconnect, or a
 // server's client that leaves) goes with it too, and so does what waits its turn behind it.
@@ -46,6 +47,8 @@ private slots:
     void cleanup();
     void answeredAsItGoes_data();
     void answeredAsItGoes();
+    void writeToNoWindowGoesNowhere_data();
+    void writeToNoWindowGoesNowhere();
     void wrappedDataGoesWithItsConnection_data();
     void wrappedDataGoesWithItsConnection();
 
@@ -138,9 +141,9 @@ void tst_ClosedLineCommands::answeredAsItGoes_data()
                                 "SendTextFile", "SendTextFile, empty", "SendTextFile, no true size", "SendTextFile, macros",
                                 "SendFiles", "ReceiveFiles"})
         for (const char* channel : {"packet", "http"})
-            for (const char* line : {"closed", "listening", "serial closed", "NULL closed", "NULL open", "open"}) {
+            for (const char* line : {"closed", "peer gone", "listening", "serial closed", "NULL closed", "NULL open", "open"}) {
                 // A transfer over the NULL device waits for a receiver that never answers.
-                if (QByteArray(command).endsWith("Files") && QByteArray(line).startsWith("NULL"))
+                if (QByteArray(command).endsWith("Files") && (QByteArray(line).startsWith("NULL") || QByteArray(line) == "peer gone"))
                     continue;
                 QTest::addRow("%s, %s, %s", command, channel, line) << command << channel << line;
             }
@@ -180,9 +183,16 @@ void tst_ClosedLineCommands::answeredAsItGoes()
         }
     } else {
         QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
-        if (line == "open") {
+        if (line == "open" || line == "peer gone") {
             QVERIFY(QCoro::waitFor(engine().Connect(id)));
             QVERIFY(peers.listener->waitForConnection());
+        }
+        if (line == "peer gone") {
+            // The window has seen its peer close; its periodic error handling may not have
+            // closed the connection yet (nor tried in vain to connect again).
+            peers.listener->closeConnection();
+            peers.listener->stopListening();
+            QVERIFY(QTest::qWaitFor([&] { return engine().LastSerialError(id) == 102 || !w->portOpen(); }, 10000));
         }
     }
 
@@ -256,7 +266,12 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     QCOMPARE(TestFiles::readOffset(m_environ->path()), qint64(-1));
 
     // Connected later: the peer gets what went, and from then on only what is sent then.
-    if (line == "closed" || line == "serial closed") {
+    if (line == "peer gone") {
+        engine().Disconnect(id);
+        peers.listener = TcpPeer::listen();
+        QVERIFY(engine().SetParameter(id, "Port", peers.tcpPort()));
+    }
+    if (line == "closed" || line == "serial closed" || line == "peer gone") {
         QVERIFY(QCoro::waitFor(engine().Connect(id)));
         if (!peers.pty)
             QVERIFY(peers.listener->waitForConnection());
@@ -275,6 +290,37 @@ void tst_ClosedLineCommands::answeredAsItGoes()
     QVERIFY2(waitOnProgress([&] { return peers.received().endsWith(marker); }, [&] { return peers.received().size(); }),
              peers.received().right(40).constData());
     QCOMPARE(peers.received().chopped(marker.size()), canSend ? data : QByteArray());
+}
+
+void tst_ClosedLineCommands::writeToNoWindowGoesNowhere_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("id");
+    for (const char* command : {"Write", "WriteLine", "WriteHex"})
+        for (const qint64 id : {987654LL, -1LL, 1001LL})
+            QTest::addRow("%s, %lld", command, id) << command << id;
+}
+
+void tst_ClosedLineCommands::writeToNoWindowGoesNowhere()
+{
+    // A write to a window ID no window has goes nowhere and says so, as one the window cannot
+    // send; the window there is has nothing of it.
+    QFETCH(QString, command);
+    QFETCH(qint64, id);
+    const qint64 open = engine().NewWindow();
+    TerminalControl* w = TestTerminal::withId(open);
+    Peers peers;
+    QVERIFY(engine().SetParameter(open, "Port", peers.tcpPort()));
+    QVERIFY(QCoro::waitFor(engine().Connect(open)));
+    QVERIFY(peers.listener->waitForConnection());
+    RemoteCommand remote;
+    QVERIFY(remote.start("http", command, id, {command == "WriteHex" ? "77 33" : "w1"}));
+    QCOMPARE(remote.answer(), QByteArray("False"));
+    engine().Write(open, "!");
+    QVERIFY2(waitOnProgress([&] { return peers.received().endsWith("!"); }, [&] { return peers.received().size(); }),
+             peers.received().constData());
+    QCOMPARE(peers.received(), QByteArray("!"));
+    QVERIFY(!w->scripted());
 }
 
 void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection_data()

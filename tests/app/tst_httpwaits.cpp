@@ -3,7 +3,10 @@
 // answers, SendBreak at 1 baud, SendTextFile of a file that reports size 0 and holds more
 // than may be sent), and half requests and slow readers beside them, this account's quick
 // command is answered, and the clients that ask for more such commands are told at once
-// that the server is busy.
+// that the server is busy. A script that sends a text to a window (Receive, DisplayAppend)
+// one command at a time is never told so because of other clients' commands: beside every
+// place taken by a Connect, or beside 16 clients handing large texts to a window again and
+// again, each of its commands is answered.
 #include "ClientProcess.h"
 #include "FakeSerialBackend.h"
 #include "RemoteCommand.h"
@@ -22,7 +25,10 @@
 #include "remote/RemoteServers.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/views/PlainView.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,6 +93,45 @@ while not os.path.exists(stop):
                 print('TOLD BUSY', busy, 'of', count - places, flush=True)
 )PY";
 
+// python3; arguments: port, two window IDs, texts, flood window ID (-1: none), go file. With a
+// flood window, 16 clients hand it a text of a megabyte (DisplayAppend) again and again
+// meanwhile. Once the go file exists, the script hands `texts` small texts to the windows,
+// in turns, by Receive to the first and DisplayAppend to the second, each once the last one
+// was answered, and prints "ANSWERED <pages> OF <texts>" (with the other answers it had).
+const char* const kPoliteScript = R"PY(
+import os, socket, sys, threading, time
+port, windows, texts, flood, go = int(sys.argv[1]), sys.argv[2:4], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+def ask(body):
+    s = socket.create_connection(('127.0.0.1', port), timeout=120)
+    s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(body) + body)
+    out = b''
+    while True:
+        c = s.recv(65536)
+        if not c:
+            break
+        out += c
+    s.close()
+    return out.split(b'\r\n')[0].decode()
+stop, flooded = [False], [0]
+def flood_client():
+    body = b'WINID=%d&CMD=DisplayAppend&DATA=' % flood + b'abcdefghi\n' * 100000
+    while not stop[0]:
+        flooded[0] += ask(body) == 'HTTP/1.1 200 OK'
+clients = [threading.Thread(target=flood_client) for i in range(16 if flood >= 0 else 0)]
+for c in clients:
+    c.start()
+while not os.path.exists(go) or (clients and flooded[0] < 16):
+    time.sleep(0.02)
+answers = []
+for i in range(texts):
+    command = (b'Receive', b'DisplayAppend')[i % 2]
+    answers.append(ask(b'WINID=%s&CMD=%s&DATA=text+%d%%0A' % (windows[i % 2].encode(), command, i)))
+stop[0] = True
+for c in clients:
+    c.join()
+print('ANSWERED', answers.count('HTTP/1.1 200 OK'), 'OF', texts, *sorted(set(answers) - {'HTTP/1.1 200 OK'}), flush=True)
+)PY";
+
 // The dispatcher's command, counted while it runs; the frame holds what it counts with.
 QCoro::Task<HTTPCommandReply> httpWaitsCounted(std::shared_ptr<HTTPCommandDispatcher> dispatcher, std::shared_ptr<int> running,
                                                QString command, qint64 id, QList<QByteArray> args)
@@ -107,6 +152,8 @@ private slots:
     void cleanup();
     void quickCommandsPassCommandsThatWait_data();
     void quickCommandsPassCommandsThatWait();
+    void politeScriptIsAnswered_data();
+    void politeScriptIsAnswered();
 
 private:
     static App* app() { return App::instance(); }
@@ -114,6 +161,10 @@ private:
     static QMHTTPServerSocket* http() { return app()->mRemoteServers->mHTTPSocket; }
     // A new window on a serial port in memory, open, at `baud`.
     static qint64 serialWindow(int baud);
+    // New windows that connect to `silent`, each within an hour; their IDs.
+    static QStringList silentWindows(const SilentPort& silent, int count);
+    // A new window on the NULL device, open.
+    static qint64 nullWindow();
 
     // Commands running: a count for each test row, as a command of an earlier row may end late.
     std::shared_ptr<int> m_running;
@@ -166,6 +217,31 @@ qint64 tst_HttpWaits::serialWindow(int baud)
     return t->portOpen() ? id : -1;
 }
 
+QStringList tst_HttpWaits::silentWindows(const SilentPort& silent, int count)
+{
+    QStringList windows;
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = engine().NewWindow();
+        TerminalControl* t = TestTerminal::withId(id);
+        if (!t)
+            return {};
+        t->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(silent.port());
+        t->settings<ConnectionSettings>().ConnectionTimeout = 3600;
+        windows << QString::number(id);
+    }
+    return windows;
+}
+
+qint64 tst_HttpWaits::nullWindow()
+{
+    const qint64 id = engine().NewWindow();
+    TerminalControl* t = TestTerminal::withId(id);
+    if (!t || !engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("NULL")))
+        return -1;
+    t->connectPort();
+    return t->portOpen() ? id : -1;
+}
+
 void tst_HttpWaits::quickCommandsPassCommandsThatWait_data()
 {
     QTest::addColumn<QString>("command");
@@ -192,14 +268,8 @@ void tst_HttpWaits::quickCommandsPassCommandsThatWait()
     SilentPort silent;
     if (command == u"Connect") {
         QVERIFY(silent.isValid());
-        for (int i = 0; i < places; ++i) {
-            const qint64 id = engine().NewWindow();
-            TerminalControl* t = TestTerminal::withId(id);
-            QVERIFY(t);
-            t->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(silent.port());
-            t->settings<ConnectionSettings>().ConnectionTimeout = 3600;
-            windows << QString::number(id);
-        }
+        windows = silentWindows(silent, places);
+        QCOMPARE(windows.size(), places);
     } else {
         const qint64 id = serialWindow(command == u"SendBreak" ? 1 : 9600);
         QVERIFY(id >= 0);
@@ -243,6 +313,60 @@ void tst_HttpWaits::quickCommandsPassCommandsThatWait()
     QFile(stop).open(QIODevice::WriteOnly);
     for (ClientProcess* c : {&waiting, &half, &slow})
         QVERIFY2(c->waitFinished(), c->errors().constData());
+}
+
+void tst_HttpWaits::politeScriptIsAnswered_data()
+{
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("every place taken by a Connect") << "Connect";
+    QTest::newRow("16 clients handing large texts") << "DisplayAppend";
+}
+
+void tst_HttpWaits::politeScriptIsAnswered()
+{
+    // A script hands a window texts, one command at a time, each once the last was answered:
+    // other clients' commands of another kind never get it refused, and texts as large as
+    // the server takes do not either while they leave room for the script's bytes.
+    QFETCH(QString, beside);
+    const QString port = QString::number(app()->Pref_HTTPSocketPort);
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    const qint64 receiving = nullWindow(), showing = nullWindow();
+    QVERIFY(receiving >= 0 && showing >= 0);
+    qint64 flood = -1;
+    SilentPort silent;
+    ClientProcess waiting;
+    if (beside == u"Connect") {
+        QVERIFY(silent.isValid());
+        const QStringList windows = silentWindows(silent, HTTPAdmission::MaxWaiting);
+        QCOMPARE(windows.size(), HTTPAdmission::MaxWaiting);
+        QVERIFY(waiting.python(QString::fromUtf8(kWaitingClients), {port, "Connect", windows.join(u','), QString(),
+                                                                     QString::number(HTTPAdmission::MaxWaiting), go, stop}));
+        QVERIFY2(waitOnProgress([&] { return *m_running == HTTPAdmission::MaxWaiting || waiting.finished(); },
+                                [&] { return *m_running; }),
+                 waiting.errors().constData());
+    } else {
+        flood = nullWindow();
+        QVERIFY(flood >= 0);
+    }
+    const int texts = 20;
+    ClientProcess script;
+    QVERIFY(script.python(QString::fromUtf8(kPoliteScript), {port, QString::number(receiving), QString::number(showing),
+                                                              QString::number(texts), QString::number(flood), go}));
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY2(script.waitFinished(), script.errors().constData());
+    QCOMPARE(script.lines(), QList<QByteArray>{"ANSWERED " + QByteArray::number(texts) + " OF " + QByteArray::number(texts)});
+    // Each text went through its window, in order: those received into its buffer, those
+    // shown into its view.
+    QByteArray sent[2];
+    for (int i = 0; i < texts; ++i)
+        sent[i % 2] += "text " + QByteArray::number(i) + "\n";
+    QCOMPARE(TestTerminal::withId(receiving)->receiveBuffer()->data(), sent[0]);
+    QCOMPARE(TestTerminal::views(TestTerminal::withId(showing)).plainView().wholeText().toLatin1(), sent[1]);
+    QFile(stop).open(QIODevice::WriteOnly);
+    if (beside == u"Connect")
+        QVERIFY2(waiting.waitFinished(), waiting.errors().constData());
 }
 
 QUILLMAR_TEST_MAIN(tst_HttpWaits)

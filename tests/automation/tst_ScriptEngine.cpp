@@ -146,8 +146,8 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
         const ScriptValue result = QCoro::waitFor(c.handler(engine(), args));
         ScriptValue neutral;
         switch (c.result) {
-        case ScriptResult::None:
-        case ScriptResult::Refusal: break;
+        case ScriptResult::None: break;
+        case ScriptResult::Refusal:  // a write no window takes goes nowhere
         case ScriptResult::Boolean: neutral = false; break;
         case ScriptResult::Text: neutral = QByteArray(); break;
         case ScriptResult::Integer:
@@ -707,25 +707,40 @@ void tst_ScriptEngine::largeTextIsThroughWhenAnswered_data()
 
 void tst_ScriptEngine::largeTextIsThroughWhenAnswered()
 {
-    // A text larger than a pass of the event loop takes goes through the window over several
-    // passes; the command answers once all of it did, so the next command sees it. A small
-    // text handed in meanwhile comes after it.
+    // A text larger than a pass of the event loop takes (three times the most the receive
+    // path reads, or the display draws, in one) goes through the window over several passes,
+    // a timer of the event loop ticking between them; the command answers once all of it
+    // did, so the next command sees it. A small text handed in meanwhile comes after it.
     QFETCH(QString, command);
     const qint64 id = newWindow();
     QVERIFY(engine().SetParameter(id, QStringLiteral("RXBufferSize"), QStringLiteral("4194304")));
     TerminalControl* w = window(id);
     w->connectPort();
-    const QByteArray large = QByteArray("abcdefghi\n").repeated(75000);
+    const QByteArray large = QByteArray("abcdefghi\n").repeated(300000);
     const QByteArray small("small\n");
     const ScriptCommand* c = ScriptCommands::byName(command);
     QVERIFY(c);
+    const auto heldSize = [&] {
+        return command == u"Receive" ? qint64(w->receiveBuffer()->length()) : TestTerminal::views(w).plainView().madeLength();
+    };
+    int partial = 0;  // ticks that saw part of the large text through
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const qint64 size = heldSize();
+        partial += size > 0 && size < large.size();
+    });
+    ticker.start();
     QCoro::Task<ScriptValue> first = c->handler(engine(), ScriptArgs{id, large});
+    QVERIFY(heldSize() < large.size());
     QCoro::Task<ScriptValue> second = c->handler(engine(), ScriptArgs{id, small});
     const auto held = [&] {
         return command == u"Receive" ? w->receiveBuffer()->data()
                                      : TestTerminal::views(w).plainView().wholeText().toLatin1();
     };
     QCoro::waitFor(std::move(first));
+    ticker.stop();
+    QVERIFY2(partial >= 2, QByteArray::number(partial).constData());
     QVERIFY(held().startsWith(large));
     QCoro::waitFor(std::move(second));
     QCOMPARE(held(), large + small);

@@ -1,6 +1,6 @@
 // The HTTP command server's text side: the form fields of a request's text, the quoted
 // splitting of their data, the hex escapes, and a page made of a fuzzed template and reply,
-// read whole and in blocks.
+// whole and in its pieces.
 #include "FuzzSupport.h"
 #include "remote/HTTPForm.h"
 #include "remote/HTTPPage.h"
@@ -37,14 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray page = in.take(size_t(in.byte()) * 4);
     const QByteArray reply = in.take(size);
     const HTTPForm::Tags tags{"v", "p", reply, "e"};
-    HTTPPage made(page, tags, "n");
+    const HTTPPage made(page, tags, "n");
     const QByteArray all = made.all();
     FUZZ_CHECK(all.size() == made.size());
-    HTTPPage inBlocks(page, tags, "n");
-    QByteArray read;
-    char block[37];
-    for (qint64 n; (n = inBlocks.read(read.size(), block, 1 + qint64(read.size() % sizeof block))) > 0;)
-        read.append(block, n);
-    FUZZ_CHECK(read == all);
+    QByteArray joined;
+    for (const QByteArray& piece : made.pieces()) {
+        FUZZ_CHECK(!piece.isEmpty());
+        joined.append(piece);
+    }
+    FUZZ_CHECK(joined == all);
+    // The reply shown holds none of the three bytes but in their entities.
+    qsizetype escapes = 0;
+    for (const char c : reply)
+        escapes += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
+    FUZZ_CHECK(HTTPPage("<response>", tags).size() == reply.size() + escapes);
     return 0;
 }

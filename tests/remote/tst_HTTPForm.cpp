@@ -231,49 +231,41 @@ void tst_HTTPForm::pages_data()
 
 void tst_HTTPForm::pages()
 {
-    // However the page is taken (whole, or in blocks of any size, one after the other or
-    // going back), it is the same page, as long as its size says.
+    // The page's pieces make the page, as long as its size says.
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, response);
     QFETCH(QByteArray, note);
     QFETCH(QByteArray, expected);
     const HTTPForm::Tags tags{"V", "P", response, "E"};
-    HTTPPage whole(page, tags, note);
-    QCOMPARE(whole.all(), expected);
-    QCOMPARE(whole.size(), qint64(expected.size()));
-    for (const qint64 block : {1, 2, 3, 5, 7, 64}) {
-        HTTPPage made(page, tags, note);
-        QByteArray out;
-        char buffer[64];
-        for (qint64 n; (n = made.read(out.size(), buffer, block)) > 0;)
-            out.append(buffer, n);
-        QCOMPARE(out, expected);
+    const HTTPPage made(page, tags, note);
+    QCOMPARE(made.all(), expected);
+    QCOMPARE(made.size(), qint64(expected.size()));
+    QByteArray joined;
+    for (const QByteArray& piece : made.pieces()) {
+        QVERIFY(!piece.isEmpty());
+        joined += piece;
     }
-    if (expected.size() > 4) {
-        HTTPPage again(page, tags, note);
-        char buffer[4];
-        QCOMPARE(again.read(expected.size() - 4, buffer, 4), 4);
-        QCOMPARE(QByteArray(buffer, 4), expected.right(4));
-        QCOMPARE(again.read(0, buffer, 4), 4);
-        QCOMPARE(QByteArray(buffer, 4), expected.left(4));
-    }
+    QCOMPARE(joined, expected);
 }
 
 void tst_HTTPForm::escaping_data()
 {
-    // Eight bytes are looked at a step where none needs escaping: each of the three alone in
-    // such a step, at its start, end and middle, and in the bytes after the last whole step.
+    // 64 bytes are looked at a step where none needs escaping, then 16 (eight without SSE2):
+    // each of the three alone at the start, end and middle of such steps, and in the bytes
+    // after the last whole step; bytes one bit away from them need none.
     QTest::addColumn<QByteArray>("text");
     for (const char c : {'&', '<', '>'}) {
-        for (const int at : {0, 3, 7, 8, 12, 15, 17}) {
-            QByteArray text(18, 'x');
+        for (const int at : {0, 3, 7, 8, 15, 16, 31, 47, 63, 64, 79, 127, 128, 129, 143, 144, 149}) {
+            QByteArray text(150, 'x');
             text[at] = c;
             QTest::addRow("%c at %d", c, at) << text;
         }
     }
     QTest::newRow("every one, twice") << QByteArray("<>&<>&");
+    QTest::newRow("near ones") << QByteArray("=?'$.:|~\xBC\xBE\xA6").repeated(20);
     QTest::newRow("none") << QByteArray(100, 'y');
     QTest::newRow("bytes above 127") << QByteArray("\xC3\xA9>\xFF\x80&\xFE\xFF\xFF\xFF<");
+    QTest::newRow("long runs between") << QByteArray(1000, 'a') + "&" + QByteArray(333, 'b') + "<>" + QByteArray(17, 'c');
 }
 
 void tst_HTTPForm::escaping()
@@ -282,8 +274,9 @@ void tst_HTTPForm::escaping()
     QByteArray expected;
     for (const char c : text)
         expected += c == '&' ? QByteArray("&amp;") : c == '<' ? QByteArray("&lt;") : c == '>' ? QByteArray("&gt;") : QByteArray(1, c);
-    QCOMPARE(HTTPPage::escaped(text), expected);
-    QCOMPARE(HTTPPage::escapedSize(text), qint64(expected.size()));
+    const HTTPPage page("[<response>]", {{}, {}, text, {}});
+    QCOMPARE(page.all(), "[" + expected + "]");
+    QCOMPARE(page.size(), qint64(expected.size() + 2));
 }
 
 void tst_HTTPForm::access_data()
@@ -323,16 +316,17 @@ void tst_HTTPForm::access()
 
 void tst_HTTPForm::commandKinds_data()
 {
-    // How the server admits a command, from the application's table: those that wait for the
-    // event loop, those whose reply is a page of received data, and the quick rest (a name of
-    // no command too).
+    // How the server admits a command, from the application's table: those that wait on the
+    // world, those whose reply is a page of received data, and the quick rest (a name of no
+    // command too, and those that wait only for their own text to go through the window).
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("kind");
-    for (const char* waits : {"Connect", "SendBreak", "SendTextFile", "Receive", "DisplayAppend", "connect"})
+    for (const char* waits : {"Connect", "SendBreak", "SendTextFile", "connect"})
         QTest::newRow(waits) << QString::fromLatin1(waits) << int(HTTPCommandKind::Waits);
     for (const char* page : {"Read", "ReadAll", "ReadHex", "ReadAllHex", "LookAhead", "LookAheadHex", "LOOKAHEAD"})
         QTest::newRow(page) << QString::fromLatin1(page) << int(HTTPCommandKind::Page);
-    for (const char* quick : {"WindowCount", "Write", "WriteHex", "BytesAvailable", "Quit", "NoSuchCommand"})
+    for (const char* quick : {"WindowCount", "Write", "WriteHex", "BytesAvailable", "Quit", "NoSuchCommand", "Receive",
+                              "DisplayAppend", "displayappend"})
         QTest::newRow(quick) << QString::fromLatin1(quick) << int(HTTPCommandKind::Quick);
 }
 

@@ -57,7 +57,8 @@ private slots:
     void otherClientsAreAnsweredDuringANestedLoop();
     void commandsRunAPassAtATime_data();
     void commandsRunAPassAtATime();
-    void aClientGoneBeforeItsTurnIsNotRead();
+    void aClientGoneBeforeItsTurnIsNotRun_data();
+    void aClientGoneBeforeItsTurnIsNotRun();
     void pagesBesideWaitingCommands();
     void otherAccountIsRefused();
     void replacementPages();
@@ -167,6 +168,9 @@ void tst_HTTPServer::postRunsTheCommand_data()
                              << "Write" << 4LL << QList<QByteArray>{"a", "b"};
     QTest::newRow("100-continue") << (QStringList{"-H", "Expect: 100-continue"} + body("WINID=5&CMD=Poll")) << "Poll"
                                   << 5LL << QList<QByteArray>{""};
+    // The fields are read from the whole request, the request line and header lines too.
+    QTest::newRow("form in the address") << QStringList{"--data-binary", "", "--url-query", "+WINID=7&CMD=Poll&DATA=c+d&"}
+                                         << "Poll" << 7LL << QList<QByteArray>{"c", "d"};
 }
 
 void tst_HTTPServer::postRunsTheCommand()
@@ -907,29 +911,60 @@ print('BUSY', busy)
              qPrintable(QStringLiteral("%1 KiB made between two ticks, %2 ticks").arg(mostBetweenTicks / 1024).arg(ticks)));
 }
 
-void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRead()
+void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRun_data()
 {
-    // Every page's place is held by a read that waits; one more read waits for its turn, and
-    // its client resets its connection meanwhile. Once the places are free its read is not
-    // run: the bytes would reach no one. The others get their pages.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("reset");
+    for (const char* command : {"Page", "Poll"}) {
+        QTest::addRow("%s, client reset", command) << command << true;
+        QTest::addRow("%s, client closed", command) << command << false;
+    }
+}
+
+void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRun()
+{
+    // A command waits for its turn: a read behind reads that hold every page's place, or a
+    // quick command while the event loop is held. Its client goes meanwhile, resetting its
+    // connection or closing it as a client's time-out does. Once its turn comes its command
+    // does not run: a read would take bytes no one gets. The others get their pages.
+    QFETCH(QString, command);
+    QFETCH(bool, reset);
     QTemporaryDir dir;
     t->released = dir.filePath(QStringLiteral("released"));
     t->pageReply = "page";
+    const bool page = command == u"Page";
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    if (!page) {
+        // The first command holds the event loop until the client has gone.
+        t->beforeReply = [&] {
+            if (t->calls.size() != 1)
+                return;
+            QFile(blocked).open(QIODevice::WriteOnly);
+            for (int i = 0; i < 6000 && !QFile::exists(t->released); ++i)
+                QThread::msleep(10);
+        };
+    }
     const QList<QByteArray> lines = t->python(R"PY(
 import os, struct
-places, released = int(sys.argv[2]), sys.argv[3]
+places, released, command, reset, blocked = int(sys.argv[2]), sys.argv[3], sys.argv[4].encode(), sys.argv[5] == '1', sys.argv[6]
 def ask(command, window):
     s = socket.create_connection(('127.0.0.1', port), timeout=30)
     form = b'WINID=%d&CMD=%s' % (window, command)
     s.sendall(post(form))
     return s
-held = [ask(b'HoldPage', 1) for i in range(places)]
-gone = ask(b'Page', 2)
+if command == b'Page':
+    held = [ask(b'HoldPage', 1) for i in range(places)]
+else:
+    held = [ask(b'Block', 1)]
+    while not os.path.exists(blocked):
+        time.sleep(0.01)
+gone = ask(command, 2)
 time.sleep(0.5)  # the server has it waiting for its turn
 there = ':%04X' % gone.getsockname()[1]
-gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+if reset:
+    gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
 gone.close()
-# Until the server's end of it is reset too.
+# Until the server's end of it has seen the reset, or the end of the client's data.
 while any(l.split()[1].endswith(':%04X' % port) and l.split()[2].endswith(there) and l.split()[3] == '01'
           for l in open('/proc/net/tcp').readlines()[1:]):
     time.sleep(0.01)
@@ -937,13 +972,15 @@ open(released, 'w').close()
 whole = 0
 for s in held:
     out, end = read_to_end(s)
-    whole += b'<pre>page</pre>' in out and end == 'clean'
+    whole += (b'<pre>page</pre>' in out or b'<pre>done</pre>' in out) and end == 'clean'
 print('HELD', whole)
 )PY",
-                                              {QString::number(HTTPAdmission::MaxPages), t->released});
-    QCOMPARE(lines, QList<QByteArray>{"HELD " + QByteArray::number(HTTPAdmission::MaxPages)});
+                                              {QString::number(HTTPAdmission::MaxPages), t->released, command,
+                                               reset ? "1" : "0", blocked});
+    const int held = page ? HTTPAdmission::MaxPages : 1;
+    QCOMPARE(lines, QList<QByteArray>{"HELD " + QByteArray::number(held)});
     QVERIFY(drainEventLoop());
-    QCOMPARE(t->calls.size(), HTTPAdmission::MaxPages);
+    QCOMPARE(t->calls.size(), held);
     for (const HttpCall& c : std::as_const(t->calls))
         QCOMPARE(c.windowId, 1);
 }

@@ -141,12 +141,11 @@ public:
     virtual void clearData() = 0;
     // Appends text to the plain view (an empty text settles keyword formatting).
     virtual void appendViewText(const QByteArray& text) = 0;
-    // Runs `draw` (work on the window's views for `bytes` of text) at once when the text is
-    // small (kDrawAtOnceBytes at most) and no earlier such work of the window waits; else in
-    // a display turn of its own (DisplayTurns: one a pass of the event loop, the windows' updates
-    // between), in order. Ends once it ran, or the window went (then it does not run).
-    static constexpr qint64 kDrawAtOnceBytes = 4096;
-    virtual QCoro::Task<> drawInTurn(qint64 bytes, std::function<void()> draw) = 0;
+    // A script's text for the plain view (appendViewText, keyword formatting settled), behind
+    // the texts handed in before it: a small one at once while none waits, else drawn with the
+    // others waiting, a slice a pass of the event loop (DisplayTextQueue). Only the plain view
+    // takes text: in another it is dropped. Ends once it was drawn or dropped, or the window went.
+    virtual QCoro::Task<> showTextInTurn(QByteArray text) = 0;
     virtual void clearViews() = 0;
     virtual void setDisplayOn(bool on) = 0;
 

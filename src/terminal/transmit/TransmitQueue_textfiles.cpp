@@ -94,8 +94,9 @@ void TransmitQueue::dropTextFiles()
 
 bool TransmitQueue::lineCanSend() const
 {
+    // A TCP peer gone is told before the window's periodic error handling clears PortOpen.
     const DataConnection* port = m_line.port();
-    return port && m_line.PortOpen && !port->transport().awaitingPeer();
+    return port && m_line.PortOpen && port->transport().isOpen() && !port->transport().awaitingPeer();
 }
 
 QCoro::Task<bool> TransmitQueue::sendTextFile(QString file)
@@ -108,8 +109,9 @@ QCoro::Task<bool> TransmitQueue::sendTextFile(QString file)
     // peer's.
     if (!lineCanSend()) {
         const DataConnection* port = m_line.port();
-        m_host.reportSendFileError(port && m_line.PortOpen ? QStringLiteral("The file was not sent: no client has connected yet.")
-                                                           : QStringLiteral("The file was not sent: the connection is not open."));
+        m_host.reportSendFileError(port && m_line.PortOpen && port->transport().awaitingPeer()
+                                       ? QStringLiteral("The file was not sent: no client has connected yet.")
+                                       : QStringLiteral("The file was not sent: the connection is not open."));
         co_return false;
     }
     rememberSendFile(file);

@@ -39,6 +39,7 @@
 class AnchorSurface;
 class BetterToolBar;
 class DataConnection;
+class DisplayTextQueue;
 class ElidedLabel;
 class Figure;
 class FileTransfer;
@@ -237,7 +238,7 @@ public:
     CircularStringBuffer* receiveBuffer() override;
     void clearData() override;
     void appendViewText(const QByteArray& text) override;
-    QCoro::Task<> drawInTurn(qint64 bytes, std::function<void()> draw) override;
+    QCoro::Task<> showTextInTurn(QByteArray text) override;
     void clearViews() override;
     void setDisplayOn(bool on) override;
     bool startCapture(const QString& file, bool append) override;
@@ -339,7 +340,7 @@ private:
     // The controls.
     bool m_controlsOpen = false;  // the controls made at construction have opened
     int m_viewsBottomGap = -1;     // below the views, as the terminal mode last laid them out
-    int m_drawsWaiting = 0;        // drawInTurn's work waiting for its display turn
+    DisplayTextQueue* m_scriptTexts = nullptr;  // showTextInTurn's, made at its first use
     AnchorSurface* m_content = nullptr;
     BetterToolBar* m_mWinTermToolBar = nullptr;
     QTimer* m_ConnectionTimer = nullptr;

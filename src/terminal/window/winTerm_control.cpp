@@ -14,6 +14,7 @@
 #include "filetransfer/multiModem.h"
 #include "platform/CoopTask.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/DisplayTextQueue.h"
 #include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "ui/WindowRegistry.h"
@@ -208,23 +209,24 @@ CircularStringBuffer* winTerm::receiveBuffer() { return m_receive->buffer(); }
 void winTerm::clearData() { m_views->clear(); }
 void winTerm::appendViewText(const QByteArray& text) { m_views->appendTextData(text); }
 
-QCoro::Task<> winTerm::drawInTurn(qint64 bytes, std::function<void()> draw)
+QCoro::Task<> winTerm::showTextInTurn(QByteArray text)
 {
-    if (bytes <= kDrawAtOnceBytes && m_drawsWaiting == 0) {
-        draw();
-        co_return;
+    if (!m_scriptTexts) {
+        m_scriptTexts = new DisplayTextQueue(
+            [this](const QByteArray& slice) {
+                if (m_settings.ViewerMode != 0)
+                    return;  // only the plain view takes text
+                appendViewText(slice);
+                if (m_settings.UseKeywordFormatting)
+                    appendViewText(QByteArray());
+            },
+            DisplayTurns::shared(), this);
     }
-    // The turn's owner goes when the work has run, or with the window: either ends the wait.
-    // Nothing of the window is used after the wait.
-    auto* turn = new QObject(this);
-    ++m_drawsWaiting;
-    DisplayTurns::shared().request(turn, [this, turn, draw = std::move(draw)] {
-        --m_drawsWaiting;
-        const QPointer<QObject> done = turn;
-        draw();
-        delete done.data();  // gone already when the work took the window with it
-    });
-    co_await coopWaitForSignal(turn, &QObject::destroyed, -1);
+    // Nothing of the window is used after the first wait: it may be gone by then.
+    const QPointer<DisplayTextQueue> queue = m_scriptTexts;
+    const qint64 end = queue->handIn(std::move(text));
+    while (queue && queue->drawnThrough() < end)
+        co_await coopWaitForSignal(queue.data(), &DisplayTextQueue::drawn, -1);
 }
 
 void winTerm::clearViews()
