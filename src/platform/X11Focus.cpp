@@ -269,6 +269,7 @@ X11Focus::X11Focus(QObject* parent) : QObject(parent)
             m_inputOpcode = reply->major_opcode;
         std::free(reply);
     }
+    m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
     QCoreApplication::instance()->installNativeEventFilter(this);
     g_installed = this;
 }
@@ -362,6 +363,14 @@ bool X11Focus::nativeEventFilter(const QByteArray& eventType, void* message, qin
     case XCB_PROPERTY_NOTIFY:
         m_lastTime = reinterpret_cast<const xcb_property_notify_event_t*>(event)->time;
         return false;
+    case XCB_CLIENT_MESSAGE: {
+        // The toolkit takes a request to activate one of its windows (its own, sent as a
+        // click lands on a window, or a pager's) that comes back through the root window
+        // for a focus given: it would activate a blocked window there while the window
+        // manager keeps the keyboard in the modal one.
+        const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return e->type == m_activeWindowAtom && redirectFromBlocked(e->window);
+    }
     case XCB_BUTTON_PRESS:
         m_lastTime = reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
         pressed(reinterpret_cast<const xcb_button_press_event_t*>(event)->event);

@@ -54,4 +54,5 @@ private:
 
     quint8 m_inputOpcode = 0;  // XInput's, which brings the mouse's buttons
     quint32 m_lastTime = 0;    // of the last event with a time the program saw
+    quint32 m_activeWindowAtom = 0;
 };
