@@ -2,6 +2,7 @@
 
 #include "platform/ModalBlock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,8 +98,16 @@ X11Focus* g_installed = nullptr;
 // The program's top-level window of that X window; null for another program's.
 QWidget* windowOf(quint32 id)
 {
-    QWidget* w = id ? QWidget::find(WId(id)) : nullptr;
-    return w && w->isWindow() ? w : nullptr;
+    if (!id)
+        return nullptr;
+    if (QWidget* w = QWidget::find(WId(id)); w && w->isWindow())
+        return w;
+    // A window whose X window was made anew (a change of its flags: kept on top) is known to
+    // the toolkit by its old one.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (QWindow* native = top->windowHandle(); native && native->handle() && native->winId() == id)
+            return top;
+    return nullptr;
 }
 
 // A focus the window itself was given (not one passing through it, nor a grab's), also the
