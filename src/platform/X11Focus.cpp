@@ -2,6 +2,7 @@
 
 #include "platform/ModalBlock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,8 +98,16 @@ X11Focus* g_installed = nullptr;
 // The program's top-level window of that X window; null for another program's.
 QWidget* windowOf(quint32 id)
 {
-    QWidget* w = id ? QWidget::find(WId(id)) : nullptr;
-    return w && w->isWindow() ? w : nullptr;
+    if (!id)
+        return nullptr;
+    if (QWidget* w = QWidget::find(WId(id)); w && w->isWindow())
+        return w;
+    // A window whose X window was made anew (a change of its flags: kept on top) is known to
+    // the toolkit by its old one.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (QWindow* native = top->windowHandle(); native && native->handle() && native->winId() == id)
+            return top;
+    return nullptr;
 }
 
 // A focus the window itself was given (not one passing through it, nor a grab's), also the
@@ -334,10 +343,39 @@ bool X11Focus::nativeEventFilter(const QByteArray& eventType, void* message, qin
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
+    case 0: {  // an error
+        // The window was mapped but its frame not yet: asked again as it shows.
+        const auto* e = reinterpret_cast<const xcb_generic_error_t*>(event);
+        if (e->error_code == XCB_MATCH && e->major_code == XCB_SET_INPUT_FOCUS && windowOf(e->resource_id))
+            m_refused.insert(e->resource_id, m_lastTime);
+        return false;
+    }
+    case XCB_EXPOSE: {
+        const quint32 window = reinterpret_cast<const xcb_expose_event_t*>(event)->window;
+        const auto refused = m_refused.constFind(window);
+        if (refused == m_refused.cend())
+            return false;
+        const quint32 time = *refused;
+        m_refused.erase(refused);
+        // At the time of the refused request: a focus the user gave elsewhere since stands.
+        if (QWidget* shown = windowOf(window); shown && shown->isVisible()) {
+            xcb_connection_t* c = connection();
+            xcb()->setInputFocus(c, XCB_INPUT_FOCUS_PARENT, window, time);
+            xcb()->flush(c);
+        }
+        return false;
+    }
+    case XCB_UNMAP_NOTIFY:
+        m_refused.remove(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+        return false;
+    case XCB_DESTROY_NOTIFY:
+        m_refused.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+        return false;
     case XCB_FOCUS_IN: {
         const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         if (!givenFocus(e))
             return false;
+        m_refused.remove(e->event);
         if (redirectFromBlocked(e->event))
             return true;
         // The desktop's focus went to none (PointerRoot: twm as the pointer leaves the window

@@ -16,6 +16,9 @@
 //   the keyboard instead, before the toolkit activates the blocked one, so a screen reader is
 //   told of the modal window alone. Qt relays the focus itself only to an application-modal
 //   window, and raises nothing.
+// - A focus the server refused because the window was not viewable yet is asked again once
+//   it is (its first exposure): a reparenting window manager (twm) maps a window before its
+//   frame, and the toolkit sets the focus as soon as the window itself is mapped.
 //
 //   X11Focus::install(app);                          // App's constructor
 //   X11Focus::mapWithoutActivation(shownByOtherWork);  // in its Show event, before the map
@@ -23,6 +26,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 
 class QWidget;
@@ -55,4 +59,5 @@ private:
     quint8 m_inputOpcode = 0;  // XInput's, which brings the mouse's buttons
     quint32 m_lastTime = 0;    // of the last event with a time the program saw
     quint32 m_activeWindowAtom = 0;
+    QHash<quint32, quint32> m_refused;  // window -> time of a focus refused before it was viewable
 };

@@ -51,6 +51,9 @@ public:
     static QString program(Manager manager);
     // Starts the window manager; false when it did not manage the screen.
     bool startWindowManager(Manager manager = Manager::Twm);
+    // A variable of the window manager's environment (LD_PRELOAD: LateFrames.h), for its
+    // next start.
+    void setManagerEnv(const QString& name, const QString& value) { m_manager.setEnv(name, value); }
     // Ends the window manager (the windows stay on the screen, unframed).
     void stopWindowManager() { m_manager.stop(); }
     // What a server or twm may take to come up before a start gives up on it (waitOnChild);
