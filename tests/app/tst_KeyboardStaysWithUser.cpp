@@ -5,16 +5,16 @@
 // xdotool into the first, or into another program (xterm), while a script client (curl over
 // HTTP, or python on the packet socket) asks a command of the second, the second's peer goes
 // away, five files whose connection is refused are loaded in a row, or the second's peer sends
-// its capture start trigger and the capture asks for its missing file name (also over a text
+// its capture start trigger and the capture asks for its missing file name (also during a text
 // file's send), the windows mapping while the keys are typed, the pointer resting off the
 // windows or where they show. Every key typed reaches the window the user typed in, in order
 // (at most one in 80 lost), the keyboard is never on another window nor on none meanwhile,
 // and a transfer the command started is not cancelled by what was typed (a space on its
 // Cancel button would). Under twm a window that shows under the pointer takes the keyboard,
 // as twm's rule has it; the keyboard is still never on none, and Return closes the window.
-// With a screen reader
-// listening (AT-SPI on a session bus of the test's own), the reader is told of each window
-// meanwhile: a node of the notification role shows, named for it, as a reader speaks it.
+// With a screen reader listening (AT-SPI on a session bus of the test's own), the reader is
+// told of each window meanwhile: a node of the notification role shows, named for it, as a
+// reader speaks it.
 #include "AtspiBus.h"
 #include "AtspiReader.h"
 #include "FailureRecord.h"
@@ -235,9 +235,9 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow_data()
         for (const char* pointer : {"off", "where it shows"})
             if (QByteArrayView(desktop) != "twm" || QByteArrayView(pointer) == "off")
                 longRow(desktop, "capture question", "", kCaptureQuestionTitle, "terminal", pointer);
-    // Over the progress window of a text file's send that a script started in that terminal.
+    // While the progress window of a text file's send that a script started in that terminal is up.
     for (const char* desktop : {"openbox", "none"})
-        longRow(desktop, "capture question over a send", "packet", kCaptureQuestionTitle, "terminal", "where it shows");
+        longRow(desktop, "capture question during a send", "packet", kCaptureQuestionTitle, "terminal", "where it shows");
 }
 
 void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
@@ -391,7 +391,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         words = {text.toUtf8(), "1"};  // XMODEM: the peer never asks, the transfer waits
     } else if (command == "ReceiveFiles") {
         words = {dir.filePath(QStringLiteral("received.bin")).toUtf8(), "1"};
-    } else if (command == "SendTextFile" || command == "capture question over a send") {
+    } else if (command == "SendTextFile" || command == "capture question during a send") {
         name = QStringLiteral("SendTextFile");
         words = {text.toUtf8()};
     }
@@ -415,7 +415,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         QVERIFY(remote.start(channel, name, otherId, words, m_ports));
     }
     const auto showing = [&] { return showingNamed(shows); };
-    if (command == "capture question over a send") {
+    if (command == "capture question during a send") {
         QVERIFY2(app.waitWhileWorking([&] { return showingNamed(QStringLiteral("^Send Progress")) > 0; },
                                       QStringLiteral("the send's progress window")),
                  qPrintable(shownWindows()));
