@@ -235,7 +235,8 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow_data()
         for (const char* pointer : {"off", "where it shows"})
             if (QByteArrayView(desktop) != "twm" || QByteArrayView(pointer) == "off")
                 longRow(desktop, "capture question", "", kCaptureQuestionTitle, "terminal", pointer);
-    // While the progress window of a text file's send that a script started in that terminal is up.
+    // While the progress window of a text file's send that a script started in that terminal
+    // is up.
     for (const char* desktop : {"openbox", "none"})
         longRow(desktop, "capture question during a send", "packet", kCaptureQuestionTitle, "terminal", "where it shows");
 }
