@@ -4,15 +4,17 @@
 // server of the test's own. Two terminals are connected to TCP peers; keys are typed with
 // xdotool into the first, or into another program (xterm), while a script client (curl over
 // HTTP, or python on the packet socket) asks a command of the second, the second's peer goes
-// away, or five files whose connection is refused are loaded in a row, the windows mapping
-// while the keys are typed, the pointer resting off the windows or where they show. Every
-// key typed reaches the window the user typed in, in order (at most one in 80 lost), the
-// keyboard is never on another window nor on none meanwhile, and a transfer the command
-// started is not cancelled by what was typed (a space on its Cancel button would). Under
-// twm a window that shows under the pointer takes the keyboard, as twm's rule has it; the
-// keyboard is still never on none, and Return closes the window. With a screen reader
-// listening (AT-SPI on a session bus of the test's own), the reader is told of each window
-// meanwhile: a node of the notification role shows, named for it, as a reader speaks it.
+// away, five files whose connection is refused are loaded in a row, or the second's peer sends
+// its capture start trigger and the capture asks for its missing file name (also during a text
+// file's send), the windows mapping while the keys are typed, the pointer resting off the
+// windows or where they show. Every key typed reaches the window the user typed in, in order
+// (at most one in 80 lost), the keyboard is never on another window nor on none meanwhile,
+// and a transfer the command started is not cancelled by what was typed (a space on its
+// Cancel button would). Under twm a window that shows under the pointer takes the keyboard,
+// as twm's rule has it; the keyboard is still never on none, and Return closes the window.
+// With a screen reader listening (AT-SPI on a session bus of the test's own), the reader is
+// told of each window meanwhile: a node of the notification role shows, named for it, as a
+// reader speaks it.
 #include "AtspiBus.h"
 #include "AtspiReader.h"
 #include "FailureRecord.h"
@@ -53,6 +55,10 @@ const QByteArray kTypedBefore = "the quick brown fox jumps over ";
 // Five files loaded in a row, this long apart, as a script does.
 constexpr int kRefusedFiles = 5;
 constexpr int kRefusedApartMs = 400;
+// The capture's question about its missing file name: a message box without a title of its
+// own, which a reader names by its text.
+const QString kCaptureQuestionTitle = QStringLiteral("^Quillmar$");
+const QString kCaptureQuestion = QStringLiteral("No auto capture file name has been specified.");
 
 QByteArray letters(int count)
 {
@@ -97,7 +103,11 @@ private:
     // marks on the root), the manager, the accessibility bus on it.
     bool useDesktop(const QString& desktop);
     QByteArray focusedName() const;
-    QString shownWindows() const;
+    // The names of the windows on the screen, as a window manager shows them (_NET_WM_NAME,
+    // else WM_NAME: a message box without a title of its own has only the first).
+    QStringList shownNames() const;
+    QString shownWindows() const { return shownNames().join(QStringLiteral(", ")); }
+    qsizetype showingNamed(const QString& pattern) const;
     // A process typing on the display: xdotool with these arguments.
     std::unique_ptr<QProcess> startOnDisplay(const QString& program, const QStringList& arguments) const;
 
@@ -148,16 +158,24 @@ QByteArray tst_KeyboardStaysWithUser::focusedName() const
     return m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).trimmed();
 }
 
-QString tst_KeyboardStaysWithUser::shownWindows() const
+QStringList tst_KeyboardStaysWithUser::shownNames() const
 {
     QStringList names;
+    // (xdotool's search by name reads WM_NAME alone; every client window has a class.)
     const QByteArray ids = m_x->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                QStringLiteral("--name"), QStringLiteral(".")});
+                                                                QStringLiteral("--class"), QStringLiteral(".")});
     for (const QByteArray& id : ids.split('\n'))
         if (!id.trimmed().isEmpty())
             names << QString::fromUtf8(
                 m_x->run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())}).trimmed());
-    return names.join(QStringLiteral(", "));
+    return names;
+}
+
+qsizetype tst_KeyboardStaysWithUser::showingNamed(const QString& pattern) const
+{
+    const QRegularExpression named(pattern);
+    const QStringList names = shownNames();
+    return std::count_if(names.cbegin(), names.cend(), [&](const QString& n) { return named.match(n).hasMatch(); });
 }
 
 std::unique_ptr<QProcess> tst_KeyboardStaysWithUser::startOnDisplay(const QString& program, const QStringList& arguments) const
@@ -197,17 +215,30 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow_data()
         row("SendTextFile, packet", "SendTextFile", "packet", "^Send Progress");
     }
     // 240 letters typed into the terminal or xterm while windows of other work show.
+    const auto longRow = [](const char* desktop, const char* command, const char* channel, const QString& shows, const char* user,
+                            const char* pointer) {
+        const bool reader = QByteArrayView(user) == "terminal" && QByteArrayView(pointer) == "off";
+        QTest::newRow(qPrintable(QStringLiteral("%1: %2, typing in the %3, the pointer %4%5")
+                                     .arg(QLatin1String(desktop), QLatin1String(command), QLatin1String(user),
+                                          QLatin1String(pointer), reader ? QStringLiteral(", a reader listening") : QString())))
+            << desktop << command << channel << shows << user << pointer << reader << 240;
+    };
     for (const char* desktop : {"openbox", "twm", "none"})
         for (const char* command : {"lost connection", "refused five"})
             for (const char* user : {"terminal", "xterm"})
-                for (const char* pointer : {"off", "where it shows"}) {
-                    const bool reader = QByteArrayView(user) == "terminal" && QByteArrayView(pointer) == "off";
-                    QTest::newRow(qPrintable(QStringLiteral("%1: %2, typing in the %3, the pointer %4%5")
-                                                 .arg(QLatin1String(desktop), QLatin1String(command),
-                                                      QLatin1String(user), QLatin1String(pointer),
-                                                      reader ? QStringLiteral(", a reader listening") : QString())))
-                        << desktop << command << "" << "^Quillmar - Warning" << user << pointer << reader << 240;
-                }
+                for (const char* pointer : {"off", "where it shows"})
+                    longRow(desktop, command, "", QStringLiteral("^Quillmar - Warning"), user, pointer);
+    // The capture's question, raised by the peer's text: were it modal for the whole program,
+    // it would block the terminal typed in and take its keys. (Typing in xterm, and twm's rule
+    // for a window under the pointer, are as for the warnings above.)
+    for (const char* desktop : {"openbox", "twm", "none"})
+        for (const char* pointer : {"off", "where it shows"})
+            if (QByteArrayView(desktop) != "twm" || QByteArrayView(pointer) == "off")
+                longRow(desktop, "capture question", "", kCaptureQuestionTitle, "terminal", pointer);
+    // While the progress window of a text file's send that a script started in that terminal
+    // is up.
+    for (const char* desktop : {"openbox", "none"})
+        longRow(desktop, "capture question during a send", "packet", kCaptureQuestionTitle, "terminal", "where it shows");
 }
 
 void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
@@ -242,10 +273,16 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
     TestFiles::writeBytes(typedFile, (QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(typedPeer->port())
                                       + windowPosition(kTypedPlace))
                                          .toUtf8());
+    // Its capture starts at the trigger its peer sends, with no file name: it asks.
+    const bool capture = command.startsWith(u"capture question");
     TestFiles::writeBytes(other, (QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nAutoReconnect = false\n"
                                                  "TXCharDelayEnabled = true\nTXCharDelay = 100000\n")
                                       .arg(otherPeer->port())
-                                  + windowPosition(kOtherPlace))
+                                  + windowPosition(kOtherPlace)
+                                  + (capture ? QStringLiteral("CapturePath = %1\nCaptureAutoFilename = \nCaptureAutoAppend = true\n"
+                                                              "CaptureStartTriggerEnable = true\nCaptureStartTrigger = GO\n")
+                                                   .arg(dir.path())
+                                             : QString()))
                                      .toUtf8());
     TestFiles::writeBytes(third, "BaudRate = 9600\n");
     const QString text = dir.filePath(QStringLiteral("text.txt"));
@@ -355,7 +392,8 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         words = {text.toUtf8(), "1"};  // XMODEM: the peer never asks, the transfer waits
     } else if (command == "ReceiveFiles") {
         words = {dir.filePath(QStringLiteral("received.bin")).toUtf8(), "1"};
-    } else if (command == "SendTextFile") {
+    } else if (command == "SendTextFile" || command == "capture question during a send") {
+        name = QStringLiteral("SendTextFile");
         words = {text.toUtf8()};
     }
     int shown = 1;
@@ -372,14 +410,18 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
             QVERIFY2((void(id.toInt(&isWindow)), isWindow), id.constData());
             QTest::qWait(kRefusedApartMs);
         }
+    } else if (command == "capture question") {
+        otherPeer->send("GO");
     } else {
         QVERIFY(remote.start(channel, name, otherId, words, m_ports));
     }
-    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), shows};
-    const auto showing = [&] {
-        const QByteArray ids = m_x->run(QStringLiteral("xdotool"), search).trimmed();
-        return ids.isEmpty() ? 0 : ids.count('\n') + 1;
-    };
+    const auto showing = [&] { return showingNamed(shows); };
+    if (command == "capture question during a send") {
+        QVERIFY2(app.waitWhileWorking([&] { return showingNamed(QStringLiteral("^Send Progress")) > 0; },
+                                      QStringLiteral("the send's progress window")),
+                 qPrintable(shownWindows()));
+        otherPeer->send("GO");
+    }
     const auto loadsAnswered = [&] {
         QStringList answers;
         for (const auto& load : loads)
@@ -452,7 +494,7 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         QVERIFY2(QRegularExpression(shows).match(QString::fromUtf8(focused)).hasMatch() || focused.endsWith(".QuillmarSettings"),
                  qPrintable(focusTrail()));
         if (focused.startsWith("Quillmar - ")) {
-            const int before = showing();
+            const qsizetype before = showing();
             m_x->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
             QVERIFY2(app.waitWhileWorking([&] { return showing() < before; }, QStringLiteral("the window to close")),
                      qPrintable(QStringLiteral("it stayed; the window typed in got \"%1\"; the keyboard was with %2")
@@ -475,6 +517,8 @@ void tst_KeyboardStaysWithUser::typedLettersReachTheirWindow()
         else if (command == "refused five")
             for (const QString& file : refused)
                 told << QStringLiteral("Window opened: ") + QFileInfo(file).fileName() << QStringLiteral("Window opened: ") + shows.mid(1);
+        else if (capture)
+            told << QStringLiteral("Window opened: ") + kCaptureQuestion;
         else
             told << QStringLiteral("Window opened: ") + shows.mid(1);
         QStringList notices;
