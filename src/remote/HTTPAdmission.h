@@ -63,7 +63,7 @@ public:
     static constexpr int MaxTurns = 256;
     // A page refused for want of a turn is answered 503 this long after its request came
     // whole: a crowd asking again at once is refused at a pace, not as fast as it asks.
-    static constexpr int BusyPageAnswerMs = 1000;
+    static constexpr int BusyPageAnswerMs = 5000;
 
     struct Limits {
         int connections = 0;  // open at once, from the connect until the library closes one
