@@ -333,6 +333,9 @@ bool HTTPDaemon::hold(Exchange& x)
     MHD_suspend_connection(x.connection);
     m_held.emplace(x.id, &x);
     x.stage = Exchange::Stage::Held;
+    if (x.busy)
+        m_busy.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(HTTPAdmission::BusyPageAnswerMs),
+                            x.id);
     return true;
 }
 
@@ -341,16 +344,8 @@ bool HTTPDaemon::holdBusy(Exchange& x)
     // It holds nothing meanwhile.
     m_state->admission.release(x.ticket);
     x.busy = true;
-    {
-        std::lock_guard lock(m_heldMutex);
-        if (m_stopping)
-            return false;
-        MHD_suspend_connection(x.connection);
-        m_held.emplace(x.id, &x);
-        x.stage = Exchange::Stage::Held;
-        m_busy.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(HTTPAdmission::BusyPageAnswerMs),
-                            x.id);
-    }
+    if (!hold(x))
+        return false;
     m_busyDue.notify_one();
     return true;
 }

@@ -113,7 +113,8 @@ private:
     bool answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerStatus(MHD_Connection* c, unsigned status, QByteArrayView text);
     bool queue(MHD_Connection* c, unsigned status, MHD_Response* response);
-    // Holds the connection for the event loop; false when the server stops meanwhile.
+    // Holds the connection for the event loop (a busy one until its 503 is due); false when
+    // the server stops meanwhile.
     bool hold(Exchange& exchange);
     // Holds a page refused for want of a turn until its 503 is due.
     bool holdBusy(Exchange& exchange);
