@@ -20,7 +20,8 @@
 //   once (503);
 // - commands whose reply fills a page (a read or a look-ahead of received data): MaxPages
 //   run or go out at once, and MaxTurns more wait for their turn, in the order they came
-//   (503 past them); a page's place goes to the next one once its page has gone;
+//   (503 past them, BusyPageAnswerMs after the request came); a page's place goes to the
+//   next one once its page has gone;
 // - other commands are quick: run in the order they came, never refused but by the bytes
 //   (Receive and DisplayAppend too: they wait only for their own text to go through the
 //   window, as much as the bytes held allow);
@@ -60,6 +61,9 @@ public:
     static constexpr int MaxWaiting = 16;
     static constexpr int MaxPages = 16;
     static constexpr int MaxTurns = 256;
+    // A page refused for want of a turn is answered 503 this long after its request came
+    // whole: a crowd asking again at once is refused at a pace, not as fast as it asks.
+    static constexpr int BusyPageAnswerMs = 5000;
 
     struct Limits {
         int connections = 0;  // open at once, from the connect until the library closes one

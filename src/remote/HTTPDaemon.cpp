@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <microhttpd.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ struct HTTPDaemon::Exchange : HTTPExchange {
     QByteArray body;
     int fd = -1;  // the connection's; the library's while it holds the connection for the event loop
     HTTPAdmission::Ticket ticket;
+    bool busy = false;  // refused for want of a turn, its 503 due later
 
     bool clientGone() const override { return HTTPAdmission::clientGone(fd); }
 };
@@ -203,7 +205,9 @@ struct HTTPDaemon::Callbacks {
             break;
         case Exchange::Stage::Held: go = !x.abandoned; break;  // let go by stop()
         case Exchange::Stage::Answer:
-            go = !x.dropped && !x.failed && !x.abandoned && daemon->answerReply(connection, x);
+            go = !x.dropped && !x.failed && !x.abandoned
+                 && (x.busy ? daemon->answerRefusal(connection, HTTPAdmission::Refusal::Busy)
+                            : daemon->answerReply(connection, x));
             break;
         case Exchange::Stage::Done: go = false; break;  // its page has gone: the library closes it
         }
@@ -259,6 +263,7 @@ bool HTTPDaemon::start()
         m_daemon = nullptr;
         return false;
     }
+    m_busyThread = std::thread([this] { answerBusyWhenDue(); });
     return true;
 }
 
@@ -290,7 +295,11 @@ void HTTPDaemon::stop()
             MHD_resume_connection(x->connection);
         }
         m_held.clear();
+        m_busy.clear();
     }
+    m_busyDue.notify_all();
+    if (m_busyThread.joinable())
+        m_busyThread.join();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
 }
@@ -324,12 +333,50 @@ bool HTTPDaemon::hold(Exchange& x)
     MHD_suspend_connection(x.connection);
     m_held.emplace(x.id, &x);
     x.stage = Exchange::Stage::Held;
+    if (x.busy)
+        m_busy.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(HTTPAdmission::BusyPageAnswerMs),
+                            x.id);
     return true;
+}
+
+bool HTTPDaemon::holdBusy(Exchange& x)
+{
+    // It holds nothing meanwhile.
+    m_state->admission.release(x.ticket);
+    x.busy = true;
+    if (!hold(x))
+        return false;
+    m_busyDue.notify_one();
+    return true;
+}
+
+void HTTPDaemon::answerBusyWhenDue()
+{
+    ::pthread_setname_np(::pthread_self(), "http-busy");
+    std::unique_lock lock(m_heldMutex);
+    while (!m_stopping) {
+        if (m_busy.empty()) {
+            m_busyDue.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < m_busy.front().first) {
+            m_busyDue.wait_until(lock, m_busy.front().first);
+            continue;
+        }
+        const quint64 id = m_busy.front().second;
+        m_busy.pop_front();
+        resumeHeld(id, true);
+    }
 }
 
 void HTTPDaemon::resume(quint64 id, bool answer)
 {
     std::lock_guard lock(m_heldMutex);
+    resumeHeld(id, answer);
+}
+
+void HTTPDaemon::resumeHeld(quint64 id, bool answer)
+{
     const auto it = m_held.find(id);
     if (it == m_held.end())
         return;  // let go by stop()
@@ -422,7 +469,10 @@ bool HTTPDaemon::whole(MHD_Connection* c, Exchange& x)
     x.fields = std::move(*fields);
     x.kind = m_settings.kinds ? m_settings.kinds(x.fields.command) : HTTPCommandKind::Waits;
     switch (m_state->admission.start(x.ticket, x.kind)) {
-    case HTTPAdmission::Start::Busy: return answerRefusal(c, HTTPAdmission::Refusal::Busy);
+    case HTTPAdmission::Start::Busy:
+        if (x.kind == HTTPCommandKind::Page && holdBusy(x))
+            return true;
+        return answerRefusal(c, HTTPAdmission::Refusal::Busy);
     case HTTPAdmission::Start::Wait:
         if (!hold(x))
             return answerRefusal(c, HTTPAdmission::Refusal::Busy);

@@ -25,9 +25,13 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 class HTTPArrivals;
@@ -109,12 +113,18 @@ private:
     bool answerRefusal(MHD_Connection* c, HTTPAdmission::Refusal refusal);
     bool answerStatus(MHD_Connection* c, unsigned status, QByteArrayView text);
     bool queue(MHD_Connection* c, unsigned status, MHD_Response* response);
-    // Holds the connection for the event loop; false when the server stops meanwhile.
+    // Holds the connection for the event loop (a busy one until its 503 is due); false when
+    // the server stops meanwhile.
     bool hold(Exchange& exchange);
+    // Holds a page refused for want of a turn until its 503 is due.
+    bool holdBusy(Exchange& exchange);
+    // The paced refusals' thread: answers each once it is due.
+    void answerBusyWhenDue();
     // Hands a command to the event loop; its connection is held already.
     void dispatch(Exchange& exchange);
     // Gives a held connection back to the library: to answer, or done.
     void resume(quint64 id, bool answer);
+    void resumeHeld(quint64 id, bool answer);  // m_heldMutex held
     bool stopping();
 
     Settings m_settings;
@@ -126,6 +136,10 @@ private:
     std::mutex m_heldMutex;
     std::unordered_map<quint64, Exchange*> m_held;  // connections held, by id; guarded by m_heldMutex
     bool m_stopping = false;               // guarded by m_heldMutex
+    // Refused pages held until their 503 is due, in the order they came; guarded by m_heldMutex.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, quint64>> m_busy;
+    std::condition_variable m_busyDue;
+    std::thread m_busyThread;
     std::atomic<int> m_connections{0};
     std::unique_ptr<HTTPArrivals> m_arrivals;
     // The pool's way back to this daemon while it lives.

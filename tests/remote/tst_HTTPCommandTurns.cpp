@@ -68,8 +68,8 @@ print('MEGABYTES', sum(ok(form) for i in range(megabytes)))
 void tst_HTTPCommandTurns::pagesPastTheirTurnsAreRefused()
 {
     // Every page's place is held (16); 256 more pages wait for their turn, as documented, and
-    // the rest are told at once that the server is busy, while the places are still held.
-    // Once free, every page that waited gets its page.
+    // the rest are told that the server is busy while the places are still held, each no
+    // sooner than the refusals' pace. Once free, every page that waited gets its page.
     const int places = 16, turns = 256;
     QTemporaryDir dir;
     t->released = dir.filePath(QStringLiteral("released"));
@@ -78,17 +78,18 @@ void tst_HTTPCommandTurns::pagesPastTheirTurnsAreRefused()
     ClientProcess clients;
     QVERIFY(t->startPython(clients, (QByteArray(kPageClients) + R"PY(
 import os
-places, turns, more, released = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+places, turns, more, released, pace = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], int(sys.argv[6])
 room(places + turns + more)
 held = ask_pages(port, places, b'WINID=1&CMD=HoldPage')
 print('HELD', flush=True)
 while not os.path.exists(released + '.go'):
     time.sleep(0.01)
+asked = time.monotonic()
 waiting = ask_pages(port, turns + more, b'WINID=2&CMD=Page')
 sel = selectors.DefaultSelector()
 for s in waiting:
     sel.register(s, selectors.EVENT_READ)
-busy = 0
+busy, soonest = 0, None
 while busy < more:
     events = sel.select(timeout=60)
     if not events:
@@ -100,21 +101,25 @@ while busy < more:
         out, end = read_to_end(s)
         sel.unregister(s)
         waiting.remove(s)
-        busy += out.startswith(b'HTTP/1.1 503')
+        if out.startswith(b'HTTP/1.1 503'):
+            busy += 1
+            soonest = min(soonest or 1e9, time.monotonic() - asked)
 print('BUSY WHILE HELD', busy, flush=True)
+print('PACED', soonest is not None and soonest * 1000 >= pace, flush=True)
 open(released, 'w').close()
 page = lambda head, body: b'<pre>page</pre>' in body
 print('HELD PAGES', pages_answered(held, page))
 print('WAITED', pages_answered(waiting, page))
 )PY").constData(),
-                           {QString::number(places), QString::number(turns), QString::number(more), t->released}));
+                           {QString::number(places), QString::number(turns), QString::number(more), t->released,
+                            QString::number(HTTPAdmission::BusyPageAnswerMs)}));
     QVERIFY2(QTest::qWaitFor([&] { return clients.output().contains("HELD") || clients.finished(); }, 30000),
              clients.errors().constData());
     QVERIFY2(QTest::qWaitFor([&] { return t->calls.size() == places || clients.finished(); }, 30000),
              clients.errors().constData());
     QFile(t->released + ".go").open(QIODevice::WriteOnly);
     QVERIFY2(clients.waitFinished(), clients.errors().constData());
-    QCOMPARE(clients.lines().mid(1), (QList<QByteArray>{"BUSY WHILE HELD " + QByteArray::number(more),
+    QCOMPARE(clients.lines().mid(1), (QList<QByteArray>{"BUSY WHILE HELD " + QByteArray::number(more), "PACED True",
                                                         "HELD PAGES (" + QByteArray::number(places) + ", 0, 0)",
                                                         "WAITED (" + QByteArray::number(turns) + ", 0, 0)"}));
     QCOMPARE(t->calls.size(), places + turns);
