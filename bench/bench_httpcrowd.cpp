@@ -49,6 +49,8 @@ sys.stdin.readline()
 
 request = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form
 sel = selectors.DefaultSelector()
+# One buffer for every read: the clients cost little beside the program.
+chunk = bytearray(1 << 20)
 counts = {'ok': 0, 'busy': 0, 'other': 0}
 later = []
 def ask():
@@ -110,15 +112,15 @@ while time.monotonic() - began < seconds:
                 sel.modify(key.fileobj, selectors.EVENT_READ, key.data)
             continue
         try:
-            c = key.fileobj.recv(1 << 20)
+            n = key.fileobj.recv_into(chunk)
         except BlockingIOError:
             continue
         except OSError:
-            c = b''
-        if c:
+            n = 0
+        if n:
             if len(key.data[1]) < 64:
-                key.data[1] += c[:64]
-            key.data[2] += len(c)
+                key.data[1] += bytes(chunk[:64 - len(key.data[1])])
+            key.data[2] += n
         else:
             done(key)
 stop = True

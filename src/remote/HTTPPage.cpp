@@ -64,6 +64,7 @@ qsizetype pagePlainRun(const char* from, qsizetype most)
 }
 
 // `text` as HTML text; the text itself (shared, not copied) when nothing in it needs escaping.
+// One pass: the copy grows as entities come, room for one in 16 bytes made at once.
 QByteArray pageEscaped(const QByteArray& text)
 {
     const char* from = text.constData();
@@ -71,22 +72,13 @@ QByteArray pageEscaped(const QByteArray& text)
     qsizetype at = pagePlainRun(from, n);
     if (at == n)
         return text;
-    qsizetype size = at;
-    for (qsizetype i = at; i < n;) {
-        size += pageEntity(from[i++]).size();
-        const qsizetype run = pagePlainRun(from + i, n - i);
-        size += run;
-        i += run;
-    }
-    QByteArray out(size, Qt::Uninitialized);
-    char* to = out.data();
-    std::memcpy(to, from, size_t(at));
-    to += at;
+    QByteArray out;
+    out.reserve(n + n / 16 + 8);
+    out.append(from, at);
     while (at < n) {
-        const QByteArrayView entity = pageEntity(from[at++]);
-        to = std::copy_n(entity.data(), entity.size(), to);
+        out.append(pageEntity(from[at++]));
         const qsizetype run = pagePlainRun(from + at, n - at);
-        to = std::copy_n(from + at, run, to);
+        out.append(from + at, run);
         at += run;
     }
     return out;
