@@ -229,7 +229,12 @@ HTTPDaemon::~HTTPDaemon()
 
 bool HTTPDaemon::start()
 {
-    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME
+    // poll, not epoll: the library's epoll loop, after a call that fills its 128 events, waits
+    // again before it handles them (up to the oldest connection's idle time, which then
+    // closes it unread), and it counts idle times before it reads what came meanwhile. Its
+    // poll loop reads every ready connection before it looks at idle times; the connections
+    // it polls are few (a held one is not polled, a page goes out from the pool).
+    const unsigned flags = MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME
                            | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_SUPPRESS_DATE_NO_CLOCK;
     // The library is never handed more connections than the arrivals' limit: past its own, it
     // waits on a lock it holds. Its limit leaves room for the one it may not yet have counted

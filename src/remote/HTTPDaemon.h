@@ -1,5 +1,5 @@
 // HTTPDaemon: the HTTP command server's connections, on a thread of an HTTP server library
-// (libmicrohttpd: epoll, HTTP/1.1 with its time-outs, "100-continue" and chunked bodies).
+// (libmicrohttpd: its poll loop, HTTP/1.1 with its time-outs, "100-continue" and chunked bodies).
 // Connections come from the server's listener (`add`, from its thread) through HTTPArrivals,
 // which hands the library only those whose head is whole and never more than its limit. It
 // reads each request and answers there what runs no command (the form page, the error page,

@@ -119,9 +119,12 @@ print('WAITED', pages_answered(waiting, page))
              clients.errors().constData());
     QFile(t->released + ".go").open(QIODevice::WriteOnly);
     QVERIFY2(clients.waitFinished(), clients.errors().constData());
-    QCOMPARE(clients.lines().mid(1), (QList<QByteArray>{"BUSY WHILE HELD " + QByteArray::number(more), "PACED True",
-                                                        "HELD PAGES (" + QByteArray::number(places) + ", 0, 0)",
-                                                        "WAITED (" + QByteArray::number(turns) + ", 0, 0)"}));
+    // Every line, so that a failure shows all of them.
+    QCOMPARE(clients.lines().mid(1).join(" | "),
+             (QList<QByteArray>{"BUSY WHILE HELD " + QByteArray::number(more), "PACED True",
+                                "HELD PAGES (" + QByteArray::number(places) + ", 0, 0)",
+                                "WAITED (" + QByteArray::number(turns) + ", 0, 0)"})
+                 .join(" | "));
     QCOMPARE(t->calls.size(), places + turns);
 }
 
