@@ -5,8 +5,8 @@
 #include "remote/HTTPDaemon.h"
 #include "remote/HTTPLingerPool.h"
 
+#include <QScopeGuard>
 #include <QTest>
-#include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <mutex>
@@ -114,13 +114,27 @@ void tst_HTTPDaemon::connectionsThatComeTogetherAreAnswered()
         daemon->finish(x);
     }, lingering);
     daemon = &d;
+    const auto release = [&] {
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+    };
+    // Lets the library's thread go however the test ends, before the daemon stops.
+    const auto released = qScopeGuard(release);
     QVERIFY(d.start());
+    // Each connection taken, and its send buffer as it was before the daemon had it.
+    std::vector<int> taken, buffers;
     const auto take = [&] {
         sockaddr_storage peer{};
         socklen_t peerSize = sizeof peer;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0)
+        if (fd >= 0) {
+            taken.push_back(fd);
+            buffers.push_back(sendBuffer(fd));
             d.add(fd, reinterpret_cast<sockaddr*>(&peer), peerSize);
+        }
         return fd;
     };
 
@@ -132,26 +146,24 @@ void tst_HTTPDaemon::connectionsThatComeTogetherAreAnswered()
         std::unique_lock lock(mutex);
         QVERIFY(changed.wait_for(lock, std::chrono::seconds(30), [&] { return blocked; }));
     }
-    std::vector<int> clients, taken;
+    std::vector<int> clients;
     const QByteArray request = post(port, "WINID=1&CMD=Quick");
     for (int i = 0; i < count; ++i) {
         clients.push_back(connectTo(port));
         QVERIFY(clients.back() >= 0);
         QCOMPARE(::send(clients.back(), request.constData(), size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
-        taken.push_back(take());
-        QVERIFY(taken.back() >= 0);
+        QVERIFY(take() >= 0);
     }
     // A connection's send buffer is narrowed just before it goes to the library: once all
     // are, the library has them all waiting for its thread.
     QVERIFY(QTest::qWaitFor([&] {
-        return std::all_of(taken.begin(), taken.end(), [](int fd) { return sendBuffer(fd) == 2 * HTTPDaemon::SendBufferBytes; });
+        for (size_t i = 0; i < taken.size(); ++i)
+            if (sendBuffer(taken[i]) == buffers[i])
+                return false;
+        return true;
     }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
-    {
-        std::lock_guard lock(mutex);
-        go = true;
-    }
-    changed.notify_all();
+    release();
 
     QVERIFY(readToEnd(blocker).startsWith("HTTP/1.1 200 OK"));
     ::close(blocker);
