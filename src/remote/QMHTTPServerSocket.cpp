@@ -3,8 +3,7 @@
 #include "connection/DataConnection.h"
 #include "platform/OpenFileLimit.h"
 #include "prefs/AppPrefs.h"
-#include "remote/HTTPDaemon.h"
-#include "remote/HTTPLingerPool.h"
+#include "remote/HTTPConnections.h"
 #include "remote/LocalAddress.h"
 #include "remote/RemoteListener.h"
 #include "system/AboutModule.h"
@@ -49,9 +48,9 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent),
       m_listener(new RemoteListener(
           [this](int fd, const sockaddr* peer, unsigned size) {
-              std::lock_guard lock(m_daemonMutex);
-              if (m_daemon)
-                  m_daemon->add(fd, peer, size);
+              std::lock_guard lock(m_connectionsMutex);
+              if (m_connections)
+                  m_connections->add(fd, peer, size);
               else
                   ::close(fd);
           },
@@ -68,15 +67,15 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
 QMHTTPServerSocket::~QMHTTPServerSocket()
 {
     m_listener->close();
-    stopDaemon();
+    stopConnections();
 }
 
 void QMHTTPServerSocket::Listen()
 {
-    if (m_daemon && IsListening() && m_listenedAddress == m_address && m_listener->port() == m_port)
+    if (m_connections && IsListening() && m_listenedAddress == m_address && m_listener->port() == m_port)
         return;
     Close();
-    if (!startDaemon()) {
+    if (!startConnections()) {
         m_lastError = DataConnection::socketErrorCode(QAbstractSocket::SocketResourceError);
         const int code = m_lastError;
         QTimer::singleShot(0, this, [this, code] { emit Error(code, ErrorUtilities::GetSocketError(code)); });
@@ -85,21 +84,21 @@ void QMHTTPServerSocket::Listen()
     m_lastError = m_listener->listen(m_address, m_port);
     m_listenedAddress = m_address;
     if (m_lastError != 0)
-        stopDaemon();
+        stopConnections();
 }
 
 void QMHTTPServerSocket::Close()
 {
     m_listener->close();
-    stopDaemon();
+    stopConnections();
 }
 
 void QMHTTPServerSocket::Disconnect()
 {
-    if (!m_daemon)
+    if (!m_connections)
         return;
-    stopDaemon();
-    startDaemon();
+    stopConnections();
+    startConnections();
 }
 
 bool QMHTTPServerSocket::IsListening() const
@@ -109,47 +108,43 @@ bool QMHTTPServerSocket::IsListening() const
 
 bool QMHTTPServerSocket::IsConnected() const
 {
-    return m_daemon && m_daemon->connections() > 0;
+    return m_connections && m_connections->open() > 0;
 }
 
-bool QMHTTPServerSocket::startDaemon()
+bool QMHTTPServerSocket::startConnections()
 {
-    // Each connection held takes a descriptor, and so does each answered one waiting for its
-    // client's end: room for both, as far as the system lets the program raise its limit.
-    const HTTPAdmission::Limits limits = HTTPAdmission::limitsFor(raiseOpenFileLimit(
-        HTTPAdmission::MaxConnections + HTTPAdmission::MaxLingering + HTTPAdmission::ReservedFiles));
-    if (!m_lingering)
-        m_lingering = std::make_unique<HTTPLingerPool>(limits.lingering, LingerBytes);
-    HTTPDaemon::Settings settings;
+    // Every connection takes a descriptor from its accept to its close: room for them, as far
+    // as the system lets the program raise its limit, beside what the rest of the program holds.
+    HTTPConnections::Settings settings;
     settings.port = quint16(m_port);
-    settings.connections = limits.connections;
-    settings.requestSeconds = RequestTimeoutSeconds;
-    settings.idleSeconds = IdleTimeoutSeconds;
-    settings.replyIdleSeconds = ReplyIdleTimeoutSeconds;
+    settings.connections = HTTPAdmission::connectionsFor(
+        raiseOpenFileLimit(HTTPAdmission::MaxConnections + HTTPAdmission::ReservedFiles));
+    settings.requestMs = std::max(1, RequestTimeoutSeconds) * 1000;
+    settings.idleMs = std::max(1, IdleTimeoutSeconds) * 1000;
+    settings.replyIdleMs = std::max(1, ReplyIdleTimeoutSeconds) * 1000;
     settings.lingerMs = LingerMs;
     settings.version = AboutModule::VersionString(AboutModule::CurrentVersion(), true).toUtf8();
     settings.platform = PlatformText ? PlatformText : serverPlatformText(m_address);
     settings.pagesFolder = [this] { return HTMLPath(); };
     settings.kinds = m_commandKinds;
-    auto daemon = std::make_shared<HTTPDaemon>(std::move(settings),
-                                               [this](std::shared_ptr<HTTPExchange> x) { post(std::move(x)); },
-                                               *m_lingering);
-    if (!daemon->start())
+    auto connections = std::make_unique<HTTPConnections>(
+        std::move(settings), [this](std::shared_ptr<HTTPExchange> x) { post(std::move(x)); });
+    if (!connections->start())
         return false;
-    std::lock_guard lock(m_daemonMutex);
-    m_daemon = std::move(daemon);
+    std::lock_guard lock(m_connectionsMutex);
+    m_connections = std::move(connections);
     return true;
 }
 
-void QMHTTPServerSocket::stopDaemon()
+void QMHTTPServerSocket::stopConnections()
 {
-    std::shared_ptr<HTTPDaemon> daemon;
+    std::unique_ptr<HTTPConnections> connections;
     {
-        std::lock_guard lock(m_daemonMutex);
-        daemon = std::move(m_daemon);
+        std::lock_guard lock(m_connectionsMutex);
+        connections = std::move(m_connections);
     }
-    if (daemon)
-        daemon->stop();
+    if (connections)
+        connections->stop();
     m_passTimer->stop();
     std::lock_guard lock(m_queueMutex);
     m_queue.clear();
@@ -217,8 +212,6 @@ void QMHTTPServerSocket::runCommands()
             next = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        if (next->abandoned)
-            continue;
         runCommand(std::move(next));
         if (!self)
             return;
@@ -228,7 +221,7 @@ void QMHTTPServerSocket::runCommands()
 QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<HTTPExchange> exchange)
 {
     QPointer<QMHTTPServerSocket> self(this);
-    // A client gone by its command's turn gets nothing: the command does not run.
+    // A client known gone by its command's turn gets nothing: the command does not run.
     if (exchange->clientGone()) {
         exchange->dropped = true;
     } else if (m_commandHandler) {
@@ -245,14 +238,8 @@ QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<HTTPExchange> excha
             co_return;
     }
     m_replied += exchange->reply.text.size();
-    // The daemon that took the request; one stopped meanwhile has let it go.
-    std::shared_ptr<HTTPDaemon> daemon;
-    {
-        std::lock_guard lock(m_daemonMutex);
-        daemon = m_daemon;
-    }
-    if (daemon)
-        daemon->finish(exchange);
+    // Back to the connection it came from; nowhere once its server has stopped.
+    HTTPConnections::finish(exchange);
 }
 
 QList<QByteArray> QMHTTPServerSocket::SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes)

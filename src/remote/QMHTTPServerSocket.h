@@ -2,14 +2,14 @@
 // carries the form fields WINID, CMD and DATA, runs the command through the command handler
 // and is answered with the success page showing its reply (or the error page when the form
 // is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so.
-// Connections are read and answered on a thread of an HTTP server library (HTTPDaemon), which
-// decides by one rule (HTTPAdmission) what it takes on: every connection is answered unless
-// it sends no whole request within its time (RequestTimeoutSeconds from its connect,
-// IdleTimeoutSeconds without a byte); one past the connection limit is answered 503 at once.
+// Connections are read and answered on a thread of their own (HTTPConnections), which decides
+// by one rule (HTTPAdmission) what it takes on: every connection is answered, a request not
+// whole in its time (RequestTimeoutSeconds from its connect, IdleTimeoutSeconds without a
+// byte) with 408, and one past the connection limit with 503 at once.
 // Commands run here, on the event loop, in the order they came, a bounded number and time in
 // each pass, so a crowd of clients never holds the windows or the packet socket; a command
 // that waits (the kinds say which: setCommandKinds) is awaited meanwhile, and one whose client
-// has gone (closed or reset its connection) by its turn does not run.
+// is known gone (its connection reset) by its turn does not run.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a host that is not this
 // machine, are refused with 403. Failing to listen raises Error (105 port in use, 107
@@ -37,8 +37,7 @@
 #include <mutex>
 #include <qcoro/qcorotask.h>
 
-class HTTPDaemon;
-class HTTPLingerPool;
+class HTTPConnections;
 class QTimer;
 class RemoteListener;
 struct HTTPExchange;
@@ -86,10 +85,9 @@ public:
 
     static QString HexStr(qint64 value, int digits) { return HTTPForm::HexStr(value, digits); }
 
-    // Set before Listen: seconds from its connect before a connection without a whole request
-    // is closed; without a byte before one without a whole request is closed, and one whose
-    // client takes none of its page; how long an answered connection waits for its client's
-    // end (HTTPLingerPool).
+    // Set before Listen: seconds from its connect before a request not yet whole is answered
+    // 408; without a byte before one not yet whole is, and before one whose client takes none
+    // of its page is let go; how long an answered connection waits for its client's end.
     int RequestTimeoutSeconds = HTTPAdmission::RequestSeconds;
     int IdleTimeoutSeconds = HTTPAdmission::IdleSeconds;
     int ReplyIdleTimeoutSeconds = HTTPAdmission::ReplyIdleSeconds;
@@ -98,11 +96,6 @@ public:
     // UTF-8 character) and the page says so. A read that took one page while more bytes
     // wait says so after the response's block.
     static constexpr qsizetype MaxResponseBytes = HTTPAdmission::MaxRequestBytes;
-    // An answered connection waits for its client's end until the client has sent
-    // LingerBytes more (a refused body's announced length, up to HTTPAdmission::MaxDroppedBytes),
-    // or LingerMs have passed without the client taking any of its reply; at most
-    // HTTPAdmission::limitsFor(the open-file limit).lingering wait (one more lets go the oldest).
-    static constexpr qint64 LingerBytes = HTTPAdmission::MaxRequestBytes;
     // Each pass of the event loop runs at most so many commands, and no more once so many
     // bytes of replies or so much time went to them: the rest wait for the next pass.
     static constexpr int CommandsPerPass = 16;
@@ -124,14 +117,13 @@ private:
     // The event loop: runs the commands that came, a pass's worth.
     void runCommands();
     QCoro::Task<> runCommand(std::shared_ptr<HTTPExchange> exchange);
-    bool startDaemon();
-    void stopDaemon();
+    bool startConnections();
+    void stopConnections();
 
     RemoteListener* m_listener = nullptr;
     QTimer* m_passTimer = nullptr;  // the next pass, after the event loop's other work
-    std::unique_ptr<HTTPLingerPool> m_lingering;
-    std::mutex m_daemonMutex;  // the listener's thread hands connections to m_daemon
-    std::shared_ptr<HTTPDaemon> m_daemon;
+    std::mutex m_connectionsMutex;  // the listener's thread hands connections to m_connections
+    std::unique_ptr<HTTPConnections> m_connections;
     std::mutex m_queueMutex;
     std::deque<std::shared_ptr<HTTPExchange>> m_queue;  // guarded by m_queueMutex
     bool m_woken = false;  // a pass is on its way; guarded by m_queueMutex

@@ -8,9 +8,3 @@ qint64 sendQueueUnsent(int fd)
     int queued = 0;
     return fd >= 0 && ::ioctl(fd, SIOCOUTQNSD, &queued) == 0 ? qint64(queued) : 0;
 }
-
-qint64 sendQueueUnacknowledged(int fd)
-{
-    int queued = 0;
-    return fd >= 0 && ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? qint64(queued) : 0;
-}

@@ -10,5 +10,3 @@
 // (What was sent but not yet acknowledged does not count: an acknowledgement may come late
 // without the peer having read anything.)
 qint64 sendQueueUnsent(int fd);
-// Bytes the peer's system has not yet acknowledged, sent or not: 0 once it holds them all.
-qint64 sendQueueUnacknowledged(int fd);

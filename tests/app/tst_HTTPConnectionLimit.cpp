@@ -159,11 +159,11 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     // All connected before any sent: past the limit each is refused at once, unread, or waits
     // in the listening queue until a place is free (as it is once the others are answered),
     // and the others are answered; a slow one is closed once its time is up.
-    const int wanted = HTTPAdmission::MaxConnections + HTTPAdmission::MaxLingering + HTTPAdmission::ReservedFiles;
+    const int wanted = HTTPAdmission::MaxConnections + HTTPAdmission::ReservedFiles;
     const int files = openFiles > 0 ? openFiles
                       : system.rlim_max == RLIM_INFINITY ? wanted
                                                          : int(std::min<rlim_t>(system.rlim_max, rlim_t(wanted)));
-    const int limit = HTTPAdmission::limitsFor(files).connections;
+    const int limit = HTTPAdmission::connectionsFor(files);
     if (how == u"at once") {
         QCOMPARE(answered + busy, clients);
         QVERIFY2(answered >= std::min(clients, limit), lines[0].constData());

@@ -370,24 +370,29 @@ print('FIRST', out.split(b'\r\n')[0].decode())
 
 void tst_HTTPCrowds::heldHeadsAreBounded()
 {
-    // 2,000 clients each send a head of 28,000 bytes (within the head's bound) and one byte
-    // of their body: the heads count against the bound on held bytes, so those past it are
-    // answered 503 at once, and the others are closed once their time is up.
+    // 2,000 clients each send a head of 28,000 bytes (within the head's bound) and one byte of
+    // their body, and wait: the heads count against the bound on held bytes (32 MB), so once
+    // 1,199 are held every other is answered 503 at once. No deadline runs meanwhile, however
+    // slowly the clients send; then they all close.
     QVERIFY(endColumn());
     const int clients = 2000;
     if (hardOpenFileLimit() < 2 * clients + 1024)
         QSKIP("needs more open files than the system allows");
     HTTPTestServer t;
-    t.server->RequestTimeoutSeconds = 4;
+    t.server->RequestTimeoutSeconds = 3600;
+    t.server->IdleTimeoutSeconds = 3600;
     QVERIFY(t.listen());
+    const QByteArray head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\nX-Pad: " + QByteArray(27900, 'a')
+                            + "\r\n\r\n";
+    // What each holds: its head and the byte of its body that came.
+    const int held = int((32 * 1024 * 1024) / (head.size() + 1));
     ClientProcess c;
     QVERIFY(t.startPython(c, R"PY(
 import selectors
-n = int(sys.argv[2])
+n, busy_wanted, head = int(sys.argv[2]), int(sys.argv[3]), bytes.fromhex(sys.argv[4]) + b'W'
 if not room(n + 64):
     print('NO ROOM', flush=True)
     sys.exit(0)
-head = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\nX-Pad: ' + b'a' * 27900 + b'\r\n\r\nW'
 sel = selectors.DefaultSelector()
 got = {}
 for i in range(n):
@@ -396,30 +401,28 @@ for i in range(n):
     s.setblocking(False)
     sel.register(s, selectors.EVENT_READ)
     got[s] = b''
-last = time.time()
-while sel.get_map() and time.time() - last < 60:
-    for key, _ in sel.select(0.5):
+# The refused ones are answered and closed; the others stay unanswered until the end.
+while sum(g.startswith(b'HTTP/1.1 503') for g in got.values()) < busy_wanted:
+    events = sel.select(600)
+    if not events:
+        break
+    for key, _ in events:
         try:
             c = key.fileobj.recv(65536)
         except OSError:
             c = b''
-        last = time.time()
         got[key.fileobj] += c
         if not c:
             sel.unregister(key.fileobj)
+time.sleep(0.5)
 busy = sum(g.startswith(b'HTTP/1.1 503') for g in got.values())
-print('BUSY', busy, 'CLOSED', sum(g == b'' for g in got.values()), 'HEAD', len(head) - 1)
+print('BUSY', busy, 'UNANSWERED', sum(g == b'' for g in got.values()))
 )PY",
-                          {QString::number(clients)}));
-    QVERIFY2(c.waitFinished({120000, 240000}), c.errors().constData());
+                          {QString::number(clients), QString::number(clients - held), QString::fromLatin1(head.toHex())}));
+    QVERIFY2(c.waitFinished(), c.errors().constData());
     if (c.output().startsWith("NO ROOM"))
         QSKIP("the client may not open so many connections");
-    const QList<QByteArray> words = c.lines().value(0).split(' ');
-    QCOMPARE(words.size(), 6);
-    const int busy = words[1].toInt(), closed = words[3].toInt(), head = words[5].toInt();
-    QCOMPARE(busy + closed, clients);
-    // Held at once: no more heads than fit in the bound.
-    QVERIFY2(qint64(clients - busy) * head <= HTTPAdmission::MaxHeldBytes, c.lines().value(0).constData());
+    QCOMPARE(c.lines().value(0), "BUSY " + QByteArray::number(clients - held) + " UNANSWERED " + QByteArray::number(held));
     QVERIFY(t.calls.isEmpty());
 }
 

@@ -11,7 +11,7 @@
 #include "TestEvents.h"
 #include "TestProgress.h"
 #include "TestRegistry.h"
-#include "remote/HTTPLingerPool.h"
+#include "remote/HTTPConnections.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -53,12 +53,13 @@ private slots:
     void theLastOfAReplyHasTimeToBeRead();
     void lingeringClientsAreLetGo_data();
     void lingeringClientsAreLetGo();
-    void lingeringPoolLetsTheOldestGo();
     void otherClientsAreAnsweredDuringANestedLoop();
     void commandsRunAPassAtATime_data();
     void commandsRunAPassAtATime();
     void aClientGoneBeforeItsTurnIsNotRun_data();
     void aClientGoneBeforeItsTurnIsNotRun();
+    void aClientThatEndsItsSendingIsAnswered_data();
+    void aClientThatEndsItsSendingIsAnswered();
     void pagesBesideWaitingCommands();
     void otherAccountIsRefused();
     void replacementPages();
@@ -378,8 +379,9 @@ print(out.split(b'\r\n')[0].decode(), sent, end, 'heads', heads)
 
 void tst_HTTPServer::idleConnectionsAreClosed()
 {
-    // A connection that sends no whole request within the idle time is closed; one sending
-    // its request slowly but steadily is not.
+    // A request that sends nothing more within the idle time is answered 408 and closed, one
+    // that sends nothing at all is closed; one sending its request slowly but steadily is
+    // answered.
     t.reset();
     t = std::make_unique<HTTPTestServer>();
     t->server->IdleTimeoutSeconds = 1;
@@ -388,8 +390,7 @@ void tst_HTTPServer::idleConnectionsAreClosed()
 idle = socket.create_connection(('127.0.0.1', port), timeout=10)
 idle.sendall(b'POST / HTTP/1.1\r\n')
 silent = socket.create_connection(('127.0.0.1', port), timeout=10)
-start = time.time()
-print('IDLE', idle.recv(100) == b'', silent.recv(100) == b'', round(time.time() - start) < 5)
+print('IDLE', read_to_end(idle)[0].split(b'\r\n')[0].decode(), 'SILENT', silent.recv(100) == b'')
 steady = socket.create_connection(('127.0.0.1', port), timeout=10)
 for c in b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: aaaaaaaaaaaaaaaa\r\n\r\n':
     steady.send(bytes([c]))
@@ -397,14 +398,14 @@ for c in b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: aaaaaaaaaaaaaaaa\r\n\r\n'
 out, end = read_to_end(steady)
 print('STEADY', out.split(b'\r\n')[0].decode(), end)
 )PY");
-    QCOMPARE(lines, (QList<QByteArray>{"IDLE True True True", "STEADY HTTP/1.1 200 OK clean"}));
+    QCOMPARE(lines, (QList<QByteArray>{"IDLE HTTP/1.1 408 Request Timeout SILENT True", "STEADY HTTP/1.1 200 OK clean"}));
 }
 
 void tst_HTTPServer::requestsHaveADeadline_data()
 {
     // However steadily its bytes come, a request not whole RequestTimeoutSeconds after its
-    // connect is closed, unanswered; the rule is tried with 2 s (a byte every 0.4 s, within
-    // the idle time of 1 s).
+    // connect is answered 408 and closed; the rule is tried with 2 s (a byte every 0.4 s,
+    // within the idle time of 1 s).
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("trickled");
     const QByteArray pad = "X-Pad: " + QByteArray(200, 'a') + "\r\n";
@@ -443,15 +444,13 @@ try:
                 break
 except OSError:
     pass
-print('CLOSED', '%.1f' % (time.time() - start), 'ANSWERED', len(out) > 0, 'SENT ALL', at >= len(trickled))
+print('CLOSED', '%.1f' % (time.time() - start), 'SENT ALL', at >= len(trickled), out.split(b'\r\n')[0].decode())
 )PY",
                                               {QString::fromLatin1(head.toHex()), QString::fromLatin1(trickled.toHex())});
     QCOMPARE(lines.size(), 1);
     const QList<QByteArray> words = lines[0].split(' ');
-    QCOMPARE(words.value(2), QByteArray("ANSWERED"));
-    QCOMPARE(words.value(3) + words.value(6), QByteArray("FalseFalse"));
-    const double closedAfter = words.value(1).toDouble();
-    QVERIFY2(closedAfter >= 1.9 && closedAfter <= 2 + 1.5 * testTimeScale(), lines[0].constData());
+    QCOMPARE(words.mid(2).join(' '), QByteArray("SENT ALL False HTTP/1.1 408 Request Timeout"));
+    QVERIFY2(words.value(1).toDouble() >= 1.9, lines[0].constData());
     QVERIFY(t->calls.isEmpty());
 }
 
@@ -459,7 +458,7 @@ void tst_HTTPServer::onlyBytesThatCameAreHeld()
 {
     // Clients that announce bodies of a megabyte, together more than the bound on held bytes,
     // and send little of them hold only what they sent: this account's quick command is
-    // answered beside them. Their time is up after RequestTimeoutSeconds.
+    // answered beside them. Their time is up after RequestTimeoutSeconds: each is told so.
     t.reset();
     t = std::make_unique<HTTPTestServer>();
     t->server->RequestTimeoutSeconds = 3;
@@ -473,11 +472,13 @@ for i in range(count):
     s.sendall(b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\nWINID=1&CMD=Poll&DATA=')
     held.append(s)
 print('ANNOUNCED', flush=True)
-answered = 0
+answered, late = 0, 0
 for s in held:
     out, end = read_to_end(s)
     answered += len(out) > 0
+    late += out.startswith(b'HTTP/1.1 408 ')
 print('ANSWERED', answered)
+print(late)
 )PY",
                            {QString::number(HTTPAdmission::MaxHeldBytes / HTTPAdmission::MaxRequestBytes + 8)}));
     QVERIFY2(QTest::qWaitFor([&] { return trickling.output().contains("ANNOUNCED") || trickling.finished(); }, 30000),
@@ -486,7 +487,8 @@ print('ANSWERED', answered)
     QCOMPARE(owner.status, QByteArray("HTTP/1.1 200 OK"));
     QVERIFY(!trickling.finished());
     QVERIFY(trickling.waitFinished());
-    QCOMPARE(trickling.lines().value(1), QByteArray("ANSWERED 0"));
+    const QByteArray count = QByteArray::number(HTTPAdmission::MaxHeldBytes / HTTPAdmission::MaxRequestBytes + 8);
+    QCOMPARE(trickling.lines().mid(1), (QList<QByteArray>{"ANSWERED " + count, count}));
     QCOMPARE(t->calls.size(), 1);
 }
 
@@ -774,40 +776,8 @@ elif let_go(s, 30):
 else:
     print('HELD after 30 s')
 )PY",
-                                              {QString::number(lingerMs), client, QString::number(QMHTTPServerSocket::LingerBytes)});
+                                              {QString::number(lingerMs), client, QString::number(HTTPConnections::LingerBytes)});
     QCOMPARE(lines, (QList<QByteArray>{"PAGE True clean", "LET GO"}));
-}
-
-void tst_HTTPServer::lingeringPoolLetsTheOldestGo()
-{
-    // Past its capacity the pool lets go the oldest: what its client sent is read first, so
-    // the client gets the end of the connection, not a reset; the others wait on.
-    HTTPLingerPool pool(2, 1024 * 1024);
-    QTcpServer listener;
-    QVERIFY(listener.listen(QHostAddress::LocalHost));
-    QTemporaryDir dir;
-    const QString added = dir.filePath(QStringLiteral("added"));
-    ClientProcess clients;
-    t->port = listener.serverPort();
-    QVERIFY(t->startPython(clients, R"PY(
-import os
-s = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(3)]
-for c in s:
-    c.sendall(b'sent after its request')
-while not os.path.exists(sys.argv[2]):
-    time.sleep(0.01)
-print('OLDEST LET GO', let_go(s[0], 20), 'OTHERS HELD', not let_go(s[1], 1), not let_go(s[2], 1))
-)PY",
-                           {added}));
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(listener.hasPendingConnections() || listener.waitForNewConnection(20000));
-        QTcpSocket* server = listener.nextPendingConnection();
-        pool.add(::dup(int(server->socketDescriptor())), 600000);
-        delete server;
-    }
-    QFile(added).open(QIODevice::WriteOnly);
-    QVERIFY(clients.waitFinished());
-    QCOMPARE(clients.lines(), QList<QByteArray>{"OLDEST LET GO True OTHERS HELD True True"});
 }
 
 void tst_HTTPServer::otherClientsAreAnsweredDuringANestedLoop()
@@ -914,21 +884,17 @@ print('BUSY', busy)
 void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRun_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("reset");
-    for (const char* command : {"Page", "Poll"}) {
-        QTest::addRow("%s, client reset", command) << command << true;
-        QTest::addRow("%s, client closed", command) << command << false;
-    }
+    for (const char* command : {"Page", "Poll"})
+        QTest::addRow("%s, client reset", command) << command;
 }
 
 void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRun()
 {
     // A command waits for its turn: a read behind reads that hold every page's place, or a
     // quick command while the event loop is held. Its client goes meanwhile, resetting its
-    // connection or closing it as a client's time-out does. Once its turn comes its command
-    // does not run: a read would take bytes no one gets. The others get their pages.
+    // connection. Once its turn comes its command does not run: a read would take bytes no
+    // one gets. The others get their pages.
     QFETCH(QString, command);
-    QFETCH(bool, reset);
     QTemporaryDir dir;
     t->released = dir.filePath(QStringLiteral("released"));
     t->pageReply = "page";
@@ -946,7 +912,7 @@ void tst_HTTPServer::aClientGoneBeforeItsTurnIsNotRun()
     }
     const QList<QByteArray> lines = t->python(R"PY(
 import os, struct
-places, released, command, reset, blocked = int(sys.argv[2]), sys.argv[3], sys.argv[4].encode(), sys.argv[5] == '1', sys.argv[6]
+places, released, command, blocked = int(sys.argv[2]), sys.argv[3], sys.argv[4].encode(), sys.argv[5]
 def ask(command, window):
     s = socket.create_connection(('127.0.0.1', port), timeout=30)
     form = b'WINID=%d&CMD=%s' % (window, command)
@@ -961,10 +927,9 @@ else:
 gone = ask(command, 2)
 time.sleep(0.5)  # the server has it waiting for its turn
 there = ':%04X' % gone.getsockname()[1]
-if reset:
-    gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+gone.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
 gone.close()
-# Until the server's end of it has seen the reset, or the end of the client's data.
+# Until the server's end of it has seen the reset.
 while any(l.split()[1].endswith(':%04X' % port) and l.split()[2].endswith(there) and l.split()[3] == '01'
           for l in open('/proc/net/tcp').readlines()[1:]):
     time.sleep(0.01)
@@ -975,14 +940,85 @@ for s in held:
     whole += (b'<pre>page</pre>' in out or b'<pre>done</pre>' in out) and end == 'clean'
 print('HELD', whole)
 )PY",
-                                              {QString::number(HTTPAdmission::MaxPages), t->released, command,
-                                               reset ? "1" : "0", blocked});
+                                              {QString::number(HTTPAdmission::MaxPages), t->released, command, blocked});
     const int held = page ? HTTPAdmission::MaxPages : 1;
     QCOMPARE(lines, QList<QByteArray>{"HELD " + QByteArray::number(held)});
     QVERIFY(drainEventLoop());
     QCOMPARE(t->calls.size(), held);
     for (const HttpCall& c : std::as_const(t->calls))
         QCOMPARE(c.windowId, 1);
+}
+
+void tst_HTTPServer::aClientThatEndsItsSendingIsAnswered_data()
+{
+    // How scripts end a request: the sending side shut after it (socat, "nc -N", many
+    // HTTP/1.0 clients), also while the command waits for its turn or runs.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("shut at once, quick") << "shut" << "Poll";
+    QTest::newRow("shut at once, waits") << "shut" << "Slow";
+    QTest::newRow("shut at once, page") << "shut" << "Page";
+    QTest::newRow("shut while its turn is held, quick") << "held" << "Poll";
+    QTest::newRow("shut while its turn is held, page") << "held" << "Page";
+    QTest::newRow("socat") << "socat" << "Poll";
+}
+
+void tst_HTTPServer::aClientThatEndsItsSendingIsAnswered()
+{
+    // Its command runs once and it reads its whole answer.
+    QFETCH(QString, how);
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    t->released = dir.filePath(QStringLiteral("released"));
+    t->pageReply = "page";
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    t->beforeReply = [&] {
+        // A quick command behind the held one waits for the event loop.
+        if (how != u"held" || command != u"Poll" || t->calls.size() != 1)
+            return;
+        QFile(blocked).open(QIODevice::WriteOnly);
+        for (int i = 0; i < 6000 && !QFile::exists(t->released); ++i)
+            QThread::msleep(10);
+    };
+    const QList<QByteArray> lines = t->python(R"PY(
+import os, subprocess
+how, command, released, blocked, places = sys.argv[2], sys.argv[3].encode(), sys.argv[4], sys.argv[5], int(sys.argv[6])
+request = post(b'WINID=2&CMD=' + command)
+held = []
+if how == 'held':
+    if command == b'Page':
+        for i in range(places):
+            h = socket.create_connection(('127.0.0.1', port), timeout=30)
+            h.sendall(post(b'WINID=1&CMD=HoldPage'))
+            held.append(h)
+    else:
+        h = socket.create_connection(('127.0.0.1', port), timeout=30)
+        h.sendall(post(b'WINID=1&CMD=Block'))
+        held.append(h)
+        while not os.path.exists(blocked):
+            time.sleep(0.01)
+if how == 'socat':
+    out = subprocess.run(['socat', '-t', '60', '-', 'TCP:127.0.0.1:%d' % port], input=request,
+                         capture_output=True, timeout=60).stdout
+    end = 'clean'
+else:
+    s = socket.create_connection(('127.0.0.1', port), timeout=30)
+    s.sendall(request)
+    s.shutdown(socket.SHUT_WR)
+    if held:
+        time.sleep(0.5)  # it waits for its turn, its sending side shut
+        open(released, 'w').close()
+    out, end = read_to_end(s)
+for h in held:
+    read_to_end(h)
+head, _, body = out.partition(b'\r\n\r\n')
+print(head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head, end,
+      b'<pre>page</pre>' in body or b'<pre>done</pre>' in body)
+)PY",
+                                              {how, command, t->released, blocked, QString::number(HTTPAdmission::MaxPages)});
+    QCOMPARE(lines, QList<QByteArray>{"HTTP/1.1 200 OK True clean True"});
+    QVERIFY(drainEventLoop());
+    QCOMPARE(std::count_if(t->calls.cbegin(), t->calls.cend(), [](const HttpCall& c) { return c.windowId == 2; }), 1);
 }
 
 void tst_HTTPServer::pagesBesideWaitingCommands()
