@@ -681,7 +681,7 @@ void HTTPConnections::Loop::whole(Connection& c)
         m_admission.release(c.ticket);
         c.exchange.reset();
         c.stage = Stage::Busy;
-        c.dueAt = m_now + HTTPAdmission::BusyPageAnswerMs;
+        c.dueAt = m_now + m_s.busyAnswerMs;
         enter(c, m_busy);
         arm(c);
         return;
@@ -868,8 +868,25 @@ void HTTPConnections::Loop::timersDue(qint64 now)
 
 void HTTPConnections::Loop::expire(Connection& c, qint64 now)
 {
-    switch (c.stage) {
+    // What the client did while the thread was busy elsewhere counts first: its time may not be
+    // up. The connection may be answered or closed by it.
+    const quint64 id = c.id;
+    const Stage stage = c.stage;
+    const auto stillDue = [&] {
+        const auto it = m_connections.find(id);
+        if (it == m_connections.end() || it->second->stage != stage)
+            return false;
+        if (deadline(*it->second) > now) {
+            arm(*it->second);
+            return false;
+        }
+        return true;
+    };
+    switch (stage) {
     case Stage::Reading:
+        read(c);
+        if (!stillDue())
+            return;
         // One that has sent nothing is closed; a request that began is told it came too late.
         if (c.reader->begun())
             answerStatus(c, 408);
@@ -877,7 +894,11 @@ void HTTPConnections::Loop::expire(Connection& c, qint64 now)
             close(c);
         return;
     case Stage::Busy: answerStatus(c, 503); return;
-    case Stage::Writing: close(c); return;  // the client took none of its reply
+    case Stage::Writing:
+        pump(c);
+        if (stillDue())
+            close(c);  // the client took none of its reply
+        return;
     case Stage::Lingering: {
         // A client still taking its reply waits on: closed now, its next byte would be
         // answered with a reset and the rest of its reply lost. So would what it has not yet

@@ -64,6 +64,7 @@ public:
         int idleMs = HTTPAdmission::IdleSeconds * 1000;
         int replyIdleMs = HTTPAdmission::ReplyIdleSeconds * 1000;
         int lingerMs = 5000;
+        int busyAnswerMs = HTTPAdmission::BusyPageAnswerMs;
         QByteArray version;
         // Called on the server's thread.
         std::function<QByteArray()> platform;

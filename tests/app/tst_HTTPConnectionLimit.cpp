@@ -1,15 +1,15 @@
 // The built program's HTTP command server past its connection limit, as crowds of python3
 // clients on 127.0.0.1 meet it: with the open-file limit the system gives (4,096
-// connections) and with 1,024 open files (256), bursts of clients at once, slow clients and
-// half-sent heads closed one after another. Every connection is answered or refused by the
-// program (or closed by its deadline), the owner is answered at once once the crowd has
-// gone, and a scripted Quit ends the program.
+// connections) and with 1,024 open files (512: the program keeps 512 for the rest of its
+// work), bursts of clients at once, slow clients and half-sent heads closed one after
+// another. Every connection is answered (a slow one 408 once its time is up) or refused by
+// the program, the owner is answered at once once the crowd has gone, and a scripted Quit
+// ends the program.
 #include "ClientProcess.h"
 #include "QuillmarProcess.h"
 #include "RemoteCommand.h"
 #include "TempPrefs.h"
 #include "TestRegistry.h"
-#include "remote/HTTPAdmission.h"
 
 #include <QTest>
 #include <sys/resource.h>
@@ -18,8 +18,8 @@ namespace {
 
 // python3; arguments: port, count, how. All clients connect, one after another, then: "at
 // once": each POSTs a quick command; "slow": each sends a byte of its head every 2 s until it
-// is closed; "half-sent, closed": each has sent half a head, and all close. Prints "ANSWERED <200s>
-// BUSY <503s> CLOSED <closed unanswered> RESET <reset>", then the owner's "OWNER <status>
+// is answered; "half-sent, closed": each has sent half a head, and all close. Prints "ANSWERED
+// <200s> BUSY <503s> LATE <408s> CLOSED <closed unanswered> RESET <reset>", then the owner's "OWNER <status>
 // <seconds>" for a quick command asked once the crowd has gone.
 const char* const kCrowd = R"PY(
 import selectors, socket, sys, time, resource, urllib.request
@@ -33,7 +33,7 @@ if resource.getrlimit(resource.RLIMIT_NOFILE)[0] < n + 64:
     sys.exit(0)
 form = b'WINID=0&CMD=WindowCount'
 request = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form
-counts = {'ANSWERED': 0, 'BUSY': 0, 'CLOSED': 0, 'RESET': 0}
+counts = {'ANSWERED': 0, 'BUSY': 0, 'LATE': 0, 'CLOSED': 0, 'RESET': 0}
 conns = [socket.create_connection(('127.0.0.1', port), timeout=30) for i in range(n)]
 if how == 'half-sent, closed':
     for s in conns:
@@ -70,7 +70,8 @@ else:
                 continue
             g = got[key.fileobj]
             if c is not None:
-                counts['ANSWERED' if g.startswith(b'HTTP/1.1 200') else 'BUSY' if g.startswith(b'HTTP/1.1 503') else 'CLOSED'] += 1
+                counts['ANSWERED' if g.startswith(b'HTTP/1.1 200') else 'BUSY' if g.startswith(b'HTTP/1.1 503')
+                       else 'LATE' if g.startswith(b'HTTP/1.1 408') else 'CLOSED'] += 1
             sel.unregister(key.fileobj)
             key.fileobj.close()
         if how == 'slow':
@@ -117,8 +118,8 @@ void tst_HTTPConnectionLimit::pastTheLimit_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("4,200 at once") << 0 << 4200 << "at once";
     QTest::newRow("4,200 half-sent heads, closed") << 0 << 4200 << "half-sent, closed";
-    QTest::newRow("300 at once, 1,024 open files") << 1024 << 300 << "at once";
-    QTest::newRow("300 slow, 1,024 open files") << 1024 << 300 << "slow";
+    QTest::newRow("700 at once, 1,024 open files") << 1024 << 700 << "at once";
+    QTest::newRow("700 slow, 1,024 open files") << 1024 << 700 << "slow";
 }
 
 void tst_HTTPConnectionLimit::pastTheLimit()
@@ -152,24 +153,21 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     qInfo("%s", lines.join(" | ").constData());
     QVERIFY2(lines.size() == 2, crowd.errors().constData());
     const QList<QByteArray> counts = lines[0].split(' ');
-    const int answered = counts.value(1).toInt(), busy = counts.value(3).toInt();
-    const int closed = counts.value(5).toInt(), reset = counts.value(7).toInt();
-    // Nothing is reset; a client is closed unanswered only when its request is not whole in time.
-    QCOMPARE(reset, 0);
+    const int answered = counts.value(1).toInt(), busy = counts.value(3).toInt(), late = counts.value(5).toInt();
+    const int closed = counts.value(7).toInt(), reset = counts.value(9).toInt();
+    // Nothing is reset or closed unanswered.
+    QCOMPARE(QByteArray::number(reset) + ' ' + QByteArray::number(closed), QByteArray("0 0"));
     // All connected before any sent: past the limit each is refused at once, unread, or waits
     // in the listening queue until a place is free (as it is once the others are answered),
-    // and the others are answered; a slow one is closed once its time is up.
-    const int wanted = HTTPAdmission::MaxConnections + HTTPAdmission::ReservedFiles;
-    const int files = openFiles > 0 ? openFiles
-                      : system.rlim_max == RLIM_INFINITY ? wanted
-                                                         : int(std::min<rlim_t>(system.rlim_max, rlim_t(wanted)));
-    const int limit = HTTPAdmission::connectionsFor(files);
+    // and the others are answered; a slow one once its time is up. The server holds at most
+    // 4,096 connections, and leaves 512 descriptors to the rest of the program.
+    const int limit = openFiles == 1024 ? 512 : 4096;
     if (how == u"at once") {
         QCOMPARE(answered + busy, clients);
         QVERIFY2(answered >= std::min(clients, limit), lines[0].constData());
     }
     if (how == u"slow")
-        QCOMPARE(QByteArray::number(closed) + ' ' + QByteArray::number(busy),
+        QCOMPARE(QByteArray::number(late) + ' ' + QByteArray::number(busy),
                  QByteArray::number(std::min(clients, limit)) + ' ' + QByteArray::number(std::max(0, clients - limit)));
     const QList<QByteArray> owner = lines[1].split(' ');
     QCOMPARE(owner.value(1) + ' ' + owner.value(2) + ' ' + owner.value(3), QByteArray("HTTP/1.1 200 OK"));

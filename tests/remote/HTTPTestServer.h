@@ -134,6 +134,7 @@ class HTTPTestServer {
         QByteArray nextReply = "done";
         QByteArray pageReply;
         QString released;
+        int finished = 0;
         std::function<void()> beforeReply;
         bool ended = false;
     };
@@ -151,12 +152,15 @@ class HTTPTestServer {
             wait.start(700);
             co_await wait;
         }
-        while ((command == u"Hold" || command == u"HoldPage") && !s->ended && !s->released.isEmpty() && !QFile::exists(s->released)) {
+        // Held until the released file exists, or one of its own: the file's name and the window ID.
+        while ((command == u"Hold" || command == u"HoldPage") && !s->ended && !s->released.isEmpty()
+               && !QFile::exists(s->released) && !QFile::exists(s->released + QString::number(id))) {
             QTimer wait;
             wait.setSingleShot(true);
             wait.start(10);
             co_await wait;
         }
+        ++s->finished;
         if (command == u"Page" || command == u"HoldPage")
             co_return QByteArray(s->pageReply);
         co_return QByteArray(s->nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
@@ -231,6 +235,7 @@ public:
     QByteArray& nextReply = m_shared->nextReply;
     QByteArray& pageReply = m_shared->pageReply;        // the reply of the commands "Page" and "HoldPage"
     QString& released = m_shared->released;             // "Hold" and "HoldPage" wait until this file exists
+    int& finished = m_shared->finished;                 // commands that have ended
     std::function<void()>& beforeReply = m_shared->beforeReply;  // runs in the command, before it replies
     int port = 0;
 };

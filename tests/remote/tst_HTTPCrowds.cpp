@@ -403,7 +403,7 @@ for i in range(n):
     got[s] = b''
 # The refused ones are answered and closed; the others stay unanswered until the end.
 while sum(g.startswith(b'HTTP/1.1 503') for g in got.values()) < busy_wanted:
-    events = sel.select(600)
+    events = sel.select(30)
     if not events:
         break
     for key, _ in events:

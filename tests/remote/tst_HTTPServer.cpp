@@ -65,6 +65,8 @@ private slots:
     void replacementPages();
     void listenFailures();
     void closeLetsGoOfWaitingCommands();
+    void aReplyReachesOnlyItsOwnClient_data();
+    void aReplyReachesOnlyItsOwnClient();
 
 private:
     std::unique_ptr<HTTPTestServer> t;
@@ -1157,6 +1159,64 @@ print('DROPPED', unanswered == len(held))
     t->server->Listen();
     QVERIFY(t->server->IsListening());
     QCOMPARE(t->curl({"--data-binary", "WINID=1&CMD=Poll", t->url()}).status, QByteArray("HTTP/1.1 200 OK"));
+}
+
+void tst_HTTPServer::aReplyReachesOnlyItsOwnClient_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close and Listen") << "again";
+    QTest::newRow("Disconnect") << "disconnect";
+    QTest::newRow("another port") << "port";
+}
+
+void tst_HTTPServer::aReplyReachesOnlyItsOwnClient()
+{
+    // A command still running when the server closes its connections (Close and Listen,
+    // Disconnect, a new port) ends after a new client's command has begun: its reply goes
+    // nowhere, and the new client gets its own answer when its own command ends.
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    t->released = dir.filePath(QStringLiteral("released"));
+    const QString step = dir.filePath(QStringLiteral("step"));
+    ClientProcess clients;
+    QVERIFY(t->startPython(clients, R"PY(
+import os, select
+step, released = sys.argv[2], sys.argv[3]
+def wait_for(name):
+    while not os.path.exists(step + name):
+        time.sleep(0.01)
+first = socket.create_connection(('127.0.0.1', port), timeout=30)
+first.sendall(post(b'WINID=1&CMD=Hold'))
+wait_for('relistened')
+second = socket.create_connection(('127.0.0.1', int(open(step + 'relistened').read())), timeout=30)
+second.sendall(post(b'WINID=2&CMD=Hold'))
+wait_for('first ended')
+print('EARLY', bool(select.select([second], [], [], 0.5)[0]), 'FIRST', read_to_end(first)[0] == b'')
+open(released + '2', 'w').close()
+out, end = read_to_end(second)
+print('SECOND', out.split(b'\r\n')[0].decode(), b'<pre>done</pre>' in out, end)
+)PY",
+                           {step, t->released}));
+    QVERIFY2(QTest::qWaitFor([&] { return t->calls.size() == 1 || clients.finished(); }, 30000), clients.errors().constData());
+    if (how == u"disconnect") {
+        t->server->Disconnect();
+    } else {
+        t->server->Close();
+        if (how == u"port")
+            t->server->setPort(t->port = freeLocalPort());
+        t->server->Listen();
+    }
+    QVERIFY(t->server->IsListening());
+    QFile relistened(step + "relistened");
+    QVERIFY(relistened.open(QIODevice::WriteOnly) && relistened.write(QByteArray::number(t->port)) > 0);
+    relistened.close();
+    QVERIFY2(QTest::qWaitFor([&] { return t->calls.size() == 2 || clients.finished(); }, 30000), clients.errors().constData());
+    QFile(t->released + "1").open(QIODevice::WriteOnly);
+    QVERIFY(QTest::qWaitFor([&] { return t->finished == 1; }, 30000));
+    QVERIFY(drainEventLoop());
+    QFile(step + "first ended").open(QIODevice::WriteOnly);
+    QVERIFY(clients.waitFinished());
+    QCOMPARE(clients.lines(), (QList<QByteArray>{"EARLY False FIRST True", "SECOND HTTP/1.1 200 OK True clean"}));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPServer)
