@@ -11,6 +11,9 @@
 #include "TempPrefs.h"
 #include "TestRegistry.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <sys/resource.h>
 
@@ -100,6 +103,7 @@ private slots:
     void initTestCase();
     void pastTheLimit_data();
     void pastTheLimit();
+    void pageCrowdLeavesRoomForCaptures();
 
 private:
     TempPrefs m_prefs;
@@ -178,6 +182,100 @@ void tst_HTTPConnectionLimit::pastTheLimit()
     QCOMPARE(quit.answer(), QByteArray());
     QVERIFY2(app.waitForExit(), app.output().constData());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+}
+
+void tst_HTTPConnectionLimit::pageCrowdLeavesRoomForCaptures()
+{
+    // With 1,024 open files, 1,500 clients ask for a page of received data again and again, as
+    // fast as they are answered or refused; beside them a script starts and stops a capture 40
+    // times over the packet socket: each capture's file opens, as the server leaves the rest of
+    // the program its descriptors.
+    QuillmarProcess app;
+    app.process().setChildProcessModifier([] {
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QVERIFY(app.start());
+    const auto answers = [&] {
+        RemoteCommand count;
+        return count.start(QStringLiteral("packet"), QStringLiteral("WindowCount"), 0, {}, m_ports) && count.answer() == "1";
+    };
+    QVERIFY2(app.waitWhileWorking(answers, QStringLiteral("the servers answering")), app.output().constData());
+    RemoteCommand front;
+    QVERIFY(front.start(QStringLiteral("packet"), QStringLiteral("GetFrontmostWindow"), 0, {}, m_ports));
+    const QByteArray window = front.answer();
+    QVERIFY2(!window.isEmpty() && !window.startsWith(QByteArrayLiteral("(")), window.constData());
+    // The program's descriptors: the server holds at most 512 more than before the crowd.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(app.process().processId());
+    const auto descriptors = [&] { return int(QDir(fds).entryList(QDir::Files | QDir::System).size()); };
+    const int before = descriptors();
+    int most = before;
+    QTimer sampling;
+    QObject::connect(&sampling, &QTimer::timeout, [&] { most = std::max(most, descriptors()); });
+    sampling.start(5);
+    QTemporaryDir dir;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    ClientProcess crowd;
+    QVERIFY(crowd.python(QStringLiteral(R"PY(
+import os, selectors, socket, sys, resource
+port, n, stop, window = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4].encode()
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, n + 256) if hard != resource.RLIM_INFINITY else n + 256, hard))
+form = b'WINID=' + window + b'&CMD=LookAhead'
+request = b'POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n' % len(form) + form
+sel = selectors.DefaultSelector()
+asked = answered = 0
+def ask():
+    global asked
+    try:
+        s = socket.create_connection(('127.0.0.1', port), timeout=30)
+        s.setblocking(False)
+        s.send(request)
+    except OSError:
+        return
+    asked += 1
+    sel.register(s, selectors.EVENT_READ)
+for i in range(n):
+    ask()
+print('ASKING', flush=True)
+while not os.path.exists(stop):
+    for key, _ in sel.select(0.1):
+        try:
+            c = key.fileobj.recv(65536)
+        except OSError:
+            c = b''
+        if c:
+            continue
+        sel.unregister(key.fileobj)
+        key.fileobj.close()
+        answered += 1
+        ask()
+print('ASKED', asked, 'ENDED', answered, flush=True)
+)PY"),
+                            {QString::number(m_ports.http), QStringLiteral("1500"), stop, QString::fromLatin1(window)}));
+    QVERIFY(QTest::qWaitFor([&] { return crowd.output().contains("ASKING") || crowd.finished(); }, 120000));
+    QList<QByteArray> refused;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray path = dir.filePath(QStringLiteral("capture%1.txt").arg(i)).toUtf8();
+        RemoteCommand start, stopCapture;
+        QVERIFY(start.start(QStringLiteral("packet"), QStringLiteral("CaptureStart"), window.toInt(), {path}, m_ports));
+        const QByteArray answer = start.answer();
+        if (answer == "False" || answer.startsWith('(') || !QFile::exists(QString::fromUtf8(path)))
+            refused.append(path + ": " + answer);
+        QVERIFY(stopCapture.start(QStringLiteral("packet"), QStringLiteral("CaptureStop"), window.toInt(), {}, m_ports));
+        stopCapture.answer();
+    }
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(crowd.waitFinished());
+    sampling.stop();
+    qInfo("%s | descriptors %d, at most %d", crowd.lines().join(" | ").constData(), before, most);
+    QVERIFY2(refused.isEmpty(), refused.join(", ").constData());
+    QVERIFY(most <= before + 512 + 16);
+
+    RemoteCommand quit;
+    QVERIFY(quit.start(QStringLiteral("packet"), QStringLiteral("Quit"), 0, {}, m_ports));
+    quit.answer();
+    QVERIFY2(app.waitForExit(), app.output().constData());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPConnectionLimit)
