@@ -124,6 +124,36 @@ def server_shut(s):
 def wait_shut(s):
     while not server_shut(s):
         time.sleep(0.01)
+def crowd(requests):
+    # A connection each, the request sent at once; what each reads goes into got[socket].
+    import selectors
+    sel, got = selectors.DefaultSelector(), {}
+    for request in requests:
+        s = socket.create_connection(('127.0.0.1', port), timeout=60)
+        try:
+            s.sendall(request)
+        except OSError:
+            pass
+        s.setblocking(False)
+        sel.register(s, selectors.EVENT_READ)
+        got[s] = b''
+    return sel, got
+def read_crowd(sel, got, idle, until=lambda: False):
+    # Reads until every connection has ended, `until()` holds, or nothing came for `idle` s.
+    while sel.get_map() and not until():
+        events = sel.select(idle)
+        if not events:
+            break
+        for key, _ in events:
+            try:
+                c = key.fileobj.recv(65536)
+            except OSError:
+                c = b''
+            got[key.fileobj] += c
+            if not c:
+                sel.unregister(key.fileobj)
+def answered(got):
+    return sum(g.startswith(b'HTTP/1.1 200') or g.startswith(b'HTTP/1.1 503') for g in got.values())
 )PY";
 
 class HTTPTestServer {

@@ -238,32 +238,10 @@ print('WHOLE', whole)
                            {QString::number(e.port), crowdDone}));
     QVERIFY(QTest::qWaitFor([&] { return readers.output().contains("STARTED") || readers.finished(); }, 120000));
     const QByteArray crowd = runPython(e.port, R"PY(
-import selectors
 room(3100)
-sel = selectors.DefaultSelector()
-got = {}
-for i in range(3000):
-    s = socket.create_connection(('127.0.0.1', port), timeout=60)
-    s.setblocking(False)
-    try:
-        s.send(post(b'WINID=1&CMD=Quick'))
-    except OSError:
-        pass
-    sel.register(s, selectors.EVENT_READ)
-    got[s] = b''
-while sel.get_map():
-    events = sel.select(60)
-    if not events:
-        break
-    for key, _ in events:
-        try:
-            c = key.fileobj.recv(65536)
-        except OSError:
-            c = b''
-        got[key.fileobj] += c
-        if not c:
-            sel.unregister(key.fileobj)
-print('ANSWERED', sum(g.startswith(b'HTTP/1.1 200') or g.startswith(b'HTTP/1.1 503') for g in got.values()))
+sel, got = crowd([post(b'WINID=1&CMD=Quick')] * 3000)
+read_crowd(sel, got, 60)
+print('ANSWERED', answered(got))
 )PY");
     QCOMPARE(crowd, QByteArray("ANSWERED 3000"));
     QFile(crowdDone).open(QIODevice::WriteOnly);
@@ -290,30 +268,11 @@ void tst_HTTPConnections::theOwnerFindsRoomBesideAPacedPageCrowd()
     sampling.start(5);
     ClientProcess crowd;
     QVERIFY(crowd.python(QString::fromUtf8(kHttpPrelude) + QStringLiteral(R"PY(
-import selectors
 room(600)
-sel = selectors.DefaultSelector()
-got = {}
-for i in range(500):
-    s = socket.create_connection(('127.0.0.1', port), timeout=60)
-    s.setblocking(False)
-    s.send(post(b'WINID=1&CMD=HoldPage' if i < 16 else b'WINID=1&CMD=Page'))
-    sel.register(s, selectors.EVENT_READ)
-    got[s] = b''
+sel, got = crowd([post(b'WINID=1&CMD=HoldPage')] * 16 + [post(b'WINID=1&CMD=Page')] * 484)
 print('ASKED', flush=True)
-while sel.get_map():
-    events = sel.select(120)
-    if not events:
-        break
-    for key, _ in events:
-        try:
-            c = key.fileobj.recv(65536)
-        except OSError:
-            c = b''
-        got[key.fileobj] += c
-        if not c:
-            sel.unregister(key.fileobj)
-print('ANSWERED', sum(g.startswith(b'HTTP/1.1 200') or g.startswith(b'HTTP/1.1 503') for g in got.values()))
+read_crowd(sel, got, 120)
+print('ANSWERED', answered(got))
 )PY"),
                         {QString::number(e.port)}));
     QVERIFY(QTest::qWaitFor([&] { return crowd.output().contains("ASKED") || crowd.finished(); }, 120000));

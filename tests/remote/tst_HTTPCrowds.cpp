@@ -388,35 +388,16 @@ void tst_HTTPCrowds::heldHeadsAreBounded()
     const int held = int((32 * 1024 * 1024) / (head.size() + 1));
     ClientProcess c;
     QVERIFY(t.startPython(c, R"PY(
-import selectors
 n, busy_wanted, head = int(sys.argv[2]), int(sys.argv[3]), bytes.fromhex(sys.argv[4]) + b'W'
 if not room(n + 64):
     print('NO ROOM', flush=True)
     sys.exit(0)
-sel = selectors.DefaultSelector()
-got = {}
-for i in range(n):
-    s = socket.create_connection(('127.0.0.1', port), timeout=60)
-    s.sendall(head)
-    s.setblocking(False)
-    sel.register(s, selectors.EVENT_READ)
-    got[s] = b''
 # The refused ones are answered and closed; the others stay unanswered until the end.
-while sum(g.startswith(b'HTTP/1.1 503') for g in got.values()) < busy_wanted:
-    events = sel.select(30)
-    if not events:
-        break
-    for key, _ in events:
-        try:
-            c = key.fileobj.recv(65536)
-        except OSError:
-            c = b''
-        got[key.fileobj] += c
-        if not c:
-            sel.unregister(key.fileobj)
+sel, got = crowd([head] * n)
+busy = lambda: sum(g.startswith(b'HTTP/1.1 503') for g in got.values())
+read_crowd(sel, got, 30, lambda: busy() >= busy_wanted)
 time.sleep(0.5)
-busy = sum(g.startswith(b'HTTP/1.1 503') for g in got.values())
-print('BUSY', busy, 'UNANSWERED', sum(g == b'' for g in got.values()))
+print('BUSY', busy(), 'UNANSWERED', sum(g == b'' for g in got.values()))
 )PY",
                           {QString::number(clients), QString::number(clients - held), QString::fromLatin1(head.toHex())}));
     QVERIFY2(c.waitFinished(), c.errors().constData());
