@@ -5,6 +5,7 @@
 #include "platform/WakeFd.h"
 #include "remote/BoundedReads.h"
 #include "remote/HTTPAccessCheck.h"
+#include "remote/HTTPForm.h"
 #include "remote/HTTPPage.h"
 #include "remote/HTTPRequestReader.h"
 #include "remote/SendQueue.h"
@@ -665,9 +666,13 @@ void HTTPConnections::Loop::whole(Connection& c)
         answerPage(c, Page::Error);
         return;
     }
+    // Only the window's number is kept of its field, however long the field.
     c.exchange = std::make_shared<HTTPExchange>();
-    c.exchange->fields = std::move(*fields);
-    c.exchange->kind = m_s.kinds ? m_s.kinds(c.exchange->fields.command) : HTTPCommandKind::Waits;
+    c.exchange->command = std::move(fields->command);
+    c.exchange->windowId = HTTPForm::windowIdNumber(fields->windowId);
+    c.exchange->data = std::move(fields->data);
+    fields.reset();
+    c.exchange->kind = m_s.kinds ? m_s.kinds(c.exchange->command) : HTTPCommandKind::Waits;
     // From here the client's bytes are not read until its answer: its end, or a reset.
     interest(c, EPOLLRDHUP | EPOLLET);
     switch (m_admission.start(c.ticket, c.exchange->kind)) {

@@ -23,7 +23,6 @@
 
 #include "remote/HTTPAdmission.h"
 #include "remote/HTTPCommand.h"
-#include "remote/HTTPForm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +37,9 @@ struct sockaddr;
 
 // One command between the server's thread and the event loop.
 struct HTTPExchange {
-    HTTPForm::Fields fields;
+    QString command;
+    qint64 windowId = 0;  // the number the WINID field begins with
+    QByteArray data;
     HTTPCommandKind kind = HTTPCommandKind::Quick;
     // The event loop, as the command's turn comes: its client is known gone (its connection
     // reset, or failed) or its server stopped, so the command must not run (a read would

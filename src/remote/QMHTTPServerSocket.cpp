@@ -227,9 +227,8 @@ QCoro::Task<> QMHTTPServerSocket::runCommand(std::shared_ptr<HTTPExchange> excha
     } else if (m_commandHandler) {
         try {
             // The words hold the text from now on, not the form too, while the command waits.
-            const QList<QByteArray> args = SplitQuoted(std::exchange(exchange->fields.data, {}), " ", true);
-            exchange->reply = co_await m_commandHandler(exchange->fields.command,
-                                                        HTTPForm::windowIdNumber(exchange->fields.windowId), args);
+            const QList<QByteArray> args = SplitQuoted(std::exchange(exchange->data, {}), " ", true);
+            exchange->reply = co_await m_commandHandler(exchange->command, exchange->windowId, args);
         } catch (...) {
             serverRethrowLater(std::current_exception());
             exchange->failed = true;

@@ -74,7 +74,7 @@ private:
             now.swap(came);
         }
         for (std::shared_ptr<HTTPExchange>& x : now) {
-            if (x->fields.command.startsWith(u"Hold") && !released) {
+            if (x->command.startsWith(u"Hold") && !released) {
                 held.push_back(std::move(x));
                 continue;
             }
@@ -91,7 +91,7 @@ private:
     }
     void finish(HTTPExchange& x)
     {
-        x.reply = HTTPCommandReply(x.fields.command.contains(u"Page") ? pageReply : QByteArray("done"));
+        x.reply = HTTPCommandReply(x.command.contains(u"Page") ? pageReply : QByteArray("done"));
     }
 
     std::mutex mutex;
@@ -147,7 +147,7 @@ void tst_HTTPConnections::connectionsThatComeTogetherAreAnswered()
     std::condition_variable changed;
     bool blocked = false, go = false;
     e.onPost = [&](HTTPExchange& x) {
-        if (x.fields.command != u"Block")
+        if (x.command != u"Block")
             return;
         std::unique_lock lock(mutex);
         blocked = true;

@@ -40,6 +40,8 @@ private slots:
     void connectionsAreIndependent();
     void limits_data();
     void limits();
+    void headsAtTheirEdgesAreRead_data();
+    void headsAtTheirEdgesAreRead();
     void idleConnectionsAreClosed();
     void requestsHaveADeadline_data();
     void requestsHaveADeadline();
@@ -340,17 +342,55 @@ void tst_HTTPServer::limits_data()
         << QByteArray("HTTP/1.1 400 Bad Request");
     QTest::newRow("another transfer coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nWINID=1&CMD=Poll")
                                              << QByteArray("HTTP/1.1 501 Not Implemented");
+    // A head is at most 28 KB, blank lines before its request line counted.
+    const int head = 28 * 1024;
     QTest::newRow("header lines too long") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(100000, 'a') + "\r\n\r\n"
                                            << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
-    QTest::newRow("head just over its bound")
-        << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAdmission::MaxHeadBytes - 20, 'a') + "\r\n\r\n"
+    QTest::newRow("head just over its bound") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(head - 20, 'a') + "\r\n\r\n"
+                                              << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
+    QTest::newRow("head at its bound") << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(head - 27, 'a') + "\r\n\r\n"
+                                       << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("head at its bound after blank lines")
+        << "\r\n\r\nGET / HTTP/1.1\r\nX-Pad: " + QByteArray(head - 27, 'a') + "\r\n\r\n"
         << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
-    QTest::newRow("head at its bound")
-        << "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(HTTPAdmission::MaxHeadBytes - 27, 'a') + "\r\n\r\n"
-        << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("request line too long") << "GET /" + QByteArray(100000, 'a') + " HTTP/1.1\r\n\r\n"
                                            << QByteArray("HTTP/1.1 414 URI Too Long");
     QTest::newRow("no protocol version") << QByteArray("GET /\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
+    // Answered as soon as the wrong byte comes: the client sends no more and waits.
+    QTest::newRow("an HTTP/0.9 request, the client waiting") << QByteArray("GET /\r\n") << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("a TLS hello") << QByteArray("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11)
+                                 << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("HTTP/2") << QByteArray("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n") << QByteArray("HTTP/1.1 505 HTTP Version Not Supported");
+    QTest::newRow("a blank before a field's colon")
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding : gzip\r\n\r\nWINID=1&CMD=Poll") << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("a folded length")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length:\r\n 16\r\n\r\nWINID=1&CMD=Poll") << QByteArray("HTTP/1.1 400 Bad Request");
+}
+
+void tst_HTTPServer::headsAtTheirEdgesAreRead_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    const QByteArray form = "WINID=1&CMD=Poll";
+    QTest::newRow("blank lines before the request line")
+        << "\r\n\n\r\nPOST / HTTP/1.1\r\nContent-Length: 16\r\n\r\n" + form;
+    QTest::newRow("a length with blanks") << "POST / HTTP/1.1\r\nContent-Length:  16 \t\r\n\r\n" + form;
+    QTest::newRow("the same length twice") << "POST / HTTP/1.1\r\nContent-Length: 16\r\nContent-Length: 16\r\n\r\n" + form;
+    QTest::newRow("chunks, a blank after the coding")
+        << "POST / HTTP/1.1\r\nTransfer-Encoding: chunked \r\n\r\n10\r\n" + form + "\r\n0\r\n\r\n";
+    QTest::newRow("bare line ends") << "POST / HTTP/1.0\nContent-Length: 16\n\n" + form;
+}
+
+void tst_HTTPServer::headsAtTheirEdgesAreRead()
+{
+    // Heads at the edges the reader takes: each runs its command once and is answered once.
+    QFETCH(QByteArray, request);
+    const QList<QByteArray> lines = t->python(R"PY(
+out = raw(bytes.fromhex(sys.argv[2]))
+print(out.split(b'\r\n')[0].decode(), sum(line.startswith(b'HTTP/1.') for line in out.split(b'\r\n')), b'<pre>done</pre>' in out)
+)PY",
+                                              {QString::fromLatin1(request.toHex())});
+    QCOMPARE(lines, QList<QByteArray>{"HTTP/1.1 200 OK 1 True"});
+    QCOMPARE(t->calls.size(), 1);
 }
 
 void tst_HTTPServer::limits()
