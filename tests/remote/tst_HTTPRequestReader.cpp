@@ -193,7 +193,8 @@ void tst_HTTPRequestReader::bytesAfterTheRequestAreLeft()
 {
     const QByteArray request = "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab";
     HTTPRequestReader r(readerTestLimits());
-    QByteArrayView rest(request + "GET / HTTP/1.1\r\n\r\n");
+    const QByteArray sent = request + "GET / HTTP/1.1\r\n\r\n";
+    QByteArrayView rest(sent);
     rest = rest.sliced(r.take(rest));
     rest = rest.sliced(r.take(rest));
     QVERIFY(r.whole());
