@@ -12,6 +12,8 @@
 // carry it (status -1), and nothing of it goes over a later connection. Data the automatic
 // macros wrap that is on its way when the connection closes (the user's disconnect, or a
 // server's client that leaves) goes with it too, and so does what waits its turn behind it.
+// A TCP peer's end (its close or a reset) that has reached the system, before the window's
+// socket has read it, counts as the peer gone for every command that sends.
 #include "PseudoFiles.h"
 #include "PtyPair.h"
 #include "RemoteCommand.h"
@@ -25,6 +27,10 @@
 #include "automation/ScriptEngine.h"
 #include "connection/DataConnection.h"
 #include "connection/transport/Transport.h"
+#include "remote/HTTPCommandDispatcher.h"
+#include "remote/RemotePacketDispatcher.h"
+#include "remote/RemoteServers.h"
+#include "remote/Remote_Socket.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -34,9 +40,16 @@
 #include "terminal/transmit/TransmitState.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 class tst_ClosedLineCommands : public QObject {
@@ -51,6 +64,8 @@ private slots:
     void writeToNoWindowGoesNowhere();
     void wrappedDataGoesWithItsConnection_data();
     void wrappedDataGoesWithItsConnection();
+    void peersEndUnreadByTheSocket_data();
+    void peersEndUnreadByTheSocket();
 
 private:
     static App* app() { return App::instance(); }
@@ -387,6 +402,200 @@ void tst_ClosedLineCommands::wrappedDataGoesWithItsConnection()
              peers.received().constData());
     QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroRunner(w)->running(); }, 10000));
     QCOMPARE(peers.received(), QByteArray("[w3"));
+}
+
+namespace {
+
+// A TCP peer of plain descriptors, used without the event loop: the test decides when the
+// window's socket may read what the peer did.
+struct RawPeer {
+    int listener = -1;
+    int conn = -1;
+    quint16 port = 0;
+
+    RawPeer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 4) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        port = ntohs(a.sin_port);
+    }
+    ~RawPeer()
+    {
+        for (int fd : {listener, conn})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    // Takes the window's connection, and no other: the window's reconnects are refused.
+    bool accept()
+    {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1)
+            return false;
+        conn = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(std::exchange(listener, -1));
+        return conn >= 0;
+    }
+    quint16 windowPort() const
+    {
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        return ::getpeername(conn, reinterpret_cast<sockaddr*>(&a), &size) == 0 ? ntohs(a.sin_port) : 0;
+    }
+    bool say(const QByteArray& bytes) const
+    {
+        return ::send(conn, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // A close of its sending side, after which it still reads what comes (the window's
+    // socket reads it as a close), or a reset.
+    void end(bool reset)
+    {
+        if (!reset) {
+            ::shutdown(conn, SHUT_WR);
+            return;
+        }
+        const linger now{1, 0};
+        ::setsockopt(conn, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(std::exchange(conn, -1));
+    }
+    // What arrives until the window's end closes; "(open)" when it does not.
+    QByteArray readToEnd() const
+    {
+        QByteArray got;
+        for (;;) {
+            pollfd p{conn, POLLIN, 0};
+            if (::poll(&p, 1, 10000) != 1)
+                return "(open)";
+            char buffer[4096];
+            const ssize_t n = ::read(conn, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return got;
+            got.append(buffer, n);
+        }
+    }
+};
+
+// The system still counts the connection from localPort to remotePort on this machine as
+// established (/proc/net/tcp, tcp6): no end of its peer has reached it.
+bool establishedInSystem(quint16 localPort, quint16 remotePort)
+{
+    const QByteArray here = ':' + QByteArray::number(localPort, 16).toUpper().rightJustified(4, '0');
+    const QByteArray there = ':' + QByteArray::number(remotePort, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> field = line.simplified().split(' ');
+            if (field.size() > 3 && field[1].endsWith(here) && field[2].endsWith(there))
+                return field[3] == "01";
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void tst_ClosedLineCommands::peersEndUnreadByTheSocket_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("lastWords");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("command");
+    for (const char* end : {"close", "reset"})
+        for (const bool lastWords : {false, true})
+            for (const char* channel : {"packet", "http"})
+                for (const char* command : {"Write", "Write, in packets", "WriteLine", "WriteHex", "SendTextFile"})
+                    QTest::addRow("%s%s, %s, %s", end, lastWords ? " after its last words" : "", channel, command)
+                        << end << lastWords << channel << command;
+}
+
+void tst_ClosedLineCommands::peersEndUnreadByTheSocket()
+{
+    // The peer ends the connection, and a command comes before the window's socket has read
+    // that end: the event loop does not run in between, and the command goes straight to its
+    // channel's dispatcher, as the server hands it on. Its data goes nowhere and it says so;
+    // the window learns of the end as the socket's read would have told it (the last error
+    // "closed remotely", the connection open until the periodic error handling takes it up),
+    // except that bytes the peer sent before its end are read first, and the end after them.
+    QFETCH(QString, end);
+    QFETCH(bool, lastWords);
+    QFETCH(QString, channel);
+    QFETCH(QString, command);
+    const qint64 id = engine().NewWindow();
+    TerminalControl* w = TestTerminal::withId(id);
+    QVERIFY(w);
+    // Sent a block at a time (the send is not handed to the socket's queue whole).
+    if (command.endsWith(", in packets")) {
+        w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+        w->settings<TransmitSettings>().TXPacketDelay = 1000;
+    }
+    const QString name = command.section(',', 0, 0);
+    RawPeer peer;
+    QVERIFY(peer.port);
+    QVERIFY(engine().SetParameter(id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port)));
+    QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(peer.accept());
+    const quint16 windowPort = peer.windowPort();
+    QVERIFY(establishedInSystem(windowPort, peer.port));
+    const Transport& transport = TestTerminal::connection(w).port()->transport();
+    const QString tenBytes = m_dir->filePath("ten.txt");
+    TestFiles::writeBytes(tenBytes, "0123456789");
+
+    if (lastWords)
+        QVERIFY(peer.say("bye"));
+    peer.end(end == "reset");
+    // Waited for without the event loop, in which the window's socket would read it.
+    const QDeadlineTimer limit(10000);
+    while (establishedInSystem(windowPort, peer.port) && !limit.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY2(!establishedInSystem(windowPort, peer.port), "the peer's end has not reached the window's system");
+    QVERIFY2(transport.isOpen(), "the window's socket has read the end");
+
+    const auto ask = [&](const QString& name, const QList<QByteArray>& args) -> QByteArray {
+        const ScriptCommand* c = ScriptCommands::byName(name);
+        if (!c)
+            return "(no command)";
+        if (channel == "http") {
+            HTTPCommandDispatcher dispatcher(engine());
+            QCoro::Task<HTTPCommandReply> reply = dispatcher.HTTPSocketCommandReceived(QString::fromLatin1(c->httpName), id, args);
+            return reply.isReady() ? QCoro::waitFor(std::move(reply)).text : QByteArray("(waits)");
+        }
+        RemotePacketDispatcher* dispatcher = app()->mRemoteServers->mRemoteSocket->findChild<RemotePacketDispatcher*>();
+        if (!dispatcher)
+            return "(no dispatcher)";
+        Remote_Packet request(quint8(42));
+        request.OPCode = c->opCode;
+        request.TerminalID = quint8(id);
+        request.Data = args.join(' ');
+        QCoro::Task<Remote_Packet> reply = dispatcher->answer(request);
+        return reply.isReady() ? QCoro::waitFor(std::move(reply)).Data : QByteArray("(waits)");
+    };
+    QList<QByteArray> words = {"w1"};
+    if (name == "WriteHex")
+        words = {"77", "33"};
+    else if (name == "SendTextFile")
+        words = {tenBytes.toUtf8()};
+    QCOMPARE(ask(name, words), QByteArray("False"));
+    QCOMPARE(ask("IsConnected", {}), QByteArray("True"));
+    QCOMPARE(ask("LastSerialError", {}), QByteArray(lastWords ? "0" : "102"));
+    QVERIFY2(transport.isOpen(), "the event loop ran during the commands");
+
+    // Nothing of it went: a peer that closed its sending side still reads, until the window
+    // ends the connection.
+    QVERIFY(QTest::qWaitFor([&] { return !w->portOpen(); }, 10000));
+    if (end == "close")
+        QCOMPARE(peer.readToEnd(), QByteArray());
+    QCOMPARE(engine().LookAhead(id), QByteArray(lastWords ? "bye" : ""));
 }
 
 QUILLMAR_TEST_MAIN(tst_ClosedLineCommands)

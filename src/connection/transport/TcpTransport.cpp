@@ -5,7 +5,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <cerrno>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 int TcpTransport::socketErrorCode(int qtSocketError)
@@ -57,6 +59,39 @@ bool TcpTransport::isOpen() const
 {
     QTcpSocket* s = socket();
     return s && s->state() == QAbstractSocket::ConnectedState;
+}
+
+namespace {
+
+// The peer's end (its close, or a reset) has reached the system for this socket, read or not.
+bool peerEnded(const QTcpSocket& s)
+{
+    const qintptr fd = s.socketDescriptor();
+    if (fd < 0)
+        return false;
+    pollfd p{int(fd), POLLRDHUP, 0};
+    int ready;
+    do
+        ready = ::poll(&p, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+bool TcpTransport::carries()
+{
+    QTcpSocket* s = socket();
+    if (!s || s->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (!peerEnded(*s))
+        return true;
+    // The socket learns of the end at its next read. Reported here, the window knows it now
+    // as it would then (that read repeats the code); bytes the peer sent before it are
+    // still to be read, and it is reported after them.
+    if (arrivingInSystem() == 0)
+        onSocketError(QAbstractSocket::RemoteHostClosedError);
+    return false;
 }
 
 qint64 TcpTransport::bytesAvailable() const
@@ -112,7 +147,7 @@ QByteArray TcpTransport::lookAhead()
 
 void TcpTransport::write(const QByteArray& data)
 {
-    if (isOpen())
+    if (carries())
         socket()->write(data);
 }
 

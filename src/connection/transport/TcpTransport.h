@@ -25,6 +25,7 @@ public:
     QString remoteAddress() const;
 
     bool isOpen() const override;
+    bool carries() override;
     qint64 bytesAvailable() const override;
     qint64 bytesToWrite() const override;
     qint64 heldBySystem() const override;

@@ -45,6 +45,11 @@ public:
     virtual void close() = 0;
     // Ready to carry bytes: the port open, the peer connected, NULL switched on.
     virtual bool isOpen() const = 0;
+    // Bytes written now can reach the peer: open, and no end of a TCP peer (its close or a
+    // reset) has reached the system unread. A socket reads such an end only at its next
+    // notice; found here first, it is reported at once (errorOccurred, as that read would),
+    // unless bytes the peer sent before it are still to be read: those go first.
+    virtual bool carries() { return isOpen(); }
 
     virtual qint64 bytesAvailable() const = 0;
     // Bytes that reached the system for this connection and are not in bytesAvailable() yet

@@ -190,7 +190,7 @@ bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) 
     return !m_sender.isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_line.PortOpen && !m_line.BreakIsSet
            && !m_line.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
            && data.size() <= effectiveBlockSize(txs.TXPacketSize, data.size()) && (suppressProgress || data.size() <= txs.TXPacketSize)
-           && (!queuesWrites(port) || port->transport().isOpen());  // a socket without its peer takes nothing
+           && (!queuesWrites(port) || port->transport().carries());  // a socket without its peer takes nothing
 }
 
 void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
@@ -473,7 +473,7 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
         if (sender->Cancel)
             break;
         DataConnection* port = m_line.port();
-        if (!port || !m_line.PortOpen || !port->transport().isOpen())
+        if (!port || !m_line.PortOpen || !port->transport().carries())
             break;
         m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
         if (m_line.flowHalted())

@@ -93,8 +93,9 @@ public:
     // The macro runner that the automatic prefix and postfix macros run in.
     void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
 
-    // The connection can send now: open, its peer still there (a TCP peer that left is seen
-    // at once), and not a server still waiting for its client.
+    // The connection can send now: open, its peer still there (a TCP peer's end is seen as
+    // soon as it reaches the system, and the connection's error then records it), and not a
+    // server still waiting for its client.
     bool lineCanSend() const;
     // Everything the window sends: wrapped by the automatic macros (unless raw), else
     // queued by send(); then forwarded. Data to wrap while the connection cannot send

@@ -96,7 +96,7 @@ bool TransmitQueue::lineCanSend() const
 {
     // A TCP peer gone is told before the window's periodic error handling clears PortOpen.
     const DataConnection* port = m_line.port();
-    return port && m_line.PortOpen && port->transport().isOpen() && !port->transport().awaitingPeer();
+    return port && m_line.PortOpen && port->transport().carries() && !port->transport().awaitingPeer();
 }
 
 QCoro::Task<bool> TransmitQueue::sendTextFile(QString file)
