@@ -3,6 +3,7 @@
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 SANBUILD   ?= build-asan
+TSANBUILD  ?= build-tsan
 FUZZ_SECONDS ?= 5
 # Undefined behaviour and memory errors abort the test that meets them. Leaks are not
 # reported: Qt and the font libraries keep caches to the end of the process.
@@ -28,7 +29,7 @@ configure_folder = @if [ ! -f $(1)/build.ninja ]; then \
 	  cmake -S . -B $(1) $(3) && printf '%s' '$(3)' > $(1)/make-configure-args; \
 	fi
 
-.PHONY: all deps configure configure-sanitize build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
+.PHONY: all deps configure configure-sanitize build build-all run test test-sanitize test-sanitize-ci test-thread fuzz bench clean
 
 all: build
 
@@ -75,6 +76,15 @@ test-sanitize-ci: configure-sanitize
 	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
 	status=0; (cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure) || status=$$?; \
 	  scripts/list-skips $(SANBUILD); exit $$status
+
+# The HTTP server's tests built with ThreadSanitizer (not part of CI). A test's python and
+# curl clients are forked from a process that runs threads already: the child only starts
+# another program, so the runtime's warning about it is off.
+test-thread: deps
+	$(call configure_folder,$(TSANBUILD),-G Ninja -DQUILLMAR_TSAN=ON,-DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS))
+	cmake --build $(TSANBUILD) -j $(JOBS) --target tests_remote quillmar_resources
+	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:die_after_fork=0 QT_QPA_PLATFORM=offscreen \
+	  ctest -j $(JOBS) -R '^remote/HTTP' --output-on-failure
 
 # Only the fuzz targets: each replays its corpus, then fuzzes for FUZZ_SECONDS.
 fuzz: configure-sanitize

@@ -4,7 +4,12 @@
 # QUILLMAR_FUZZ (clang only) adds libFuzzer's coverage to every target and makes the fuzz
 # targets in tests/fuzz libFuzzer binaries; it implies QUILLMAR_SANITIZE. The make targets
 # test-sanitize, test-sanitize-ci and fuzz all use one such build, build-asan.
+#
+# QUILLMAR_TSAN builds the program's code and everything that links it with ThreadSanitizer
+# (gcc's), for the tests of the servers' threads (make test-thread, build-tsan). The resource
+# generator stays as it is: Qt's painting threads are not instrumented.
 option(QUILLMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QUILLMAR_TSAN "Build the program's code and its users with ThreadSanitizer" OFF)
 option(QUILLMAR_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
 if(QUILLMAR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

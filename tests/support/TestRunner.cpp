@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#if defined(__SANITIZE_THREAD__)
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -88,6 +93,18 @@ int TestRegistry::add(const char* file, Kind kind, Factory make, int screenWidth
 
 int main(int argc, char** argv)
 {
+#if defined(__SANITIZE_THREAD__)
+    // gcc 12's ThreadSanitizer loses the order of what threads did before the first fork of a
+    // process that runs threads, and reports races that are not there: that fork comes first.
+    {
+        std::thread beside([] {});
+        if (const pid_t child = ::fork(); child == 0)
+            ::_exit(0);
+        else if (child > 0)
+            ::waitpid(child, nullptr, 0);
+        beside.join();
+    }
+#endif
     const auto it = argc > 1 ? registry().find(argv[1]) : registry().end();
     if (it == registry().end()) {
         std::fprintf(stderr, "usage: %s <test file name> [QtTest options]\ntests:", argv[0]);
