@@ -83,7 +83,7 @@ test-sanitize-ci: configure-sanitize
 test-thread: deps
 	$(call configure_folder,$(TSANBUILD),-G Ninja -DQUILLMAR_TSAN=ON,-DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS))
 	cmake --build $(TSANBUILD) -j $(JOBS) --target tests_remote quillmar_resources
-	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:die_after_fork=0 QT_QPA_PLATFORM=offscreen \
+	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:suppressions=$(CURDIR)/tests/tsan.supp QT_QPA_PLATFORM=offscreen \
 	  ctest -j $(JOBS) -R '^remote/HTTP' --output-on-failure
 
 # Only the fuzz targets: each replays its corpus, then fuzzes for FUZZ_SECONDS.

@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 #if defined(__SANITIZE_THREAD__)
-#include <sys/wait.h>
+#include <QProcess>
+#include <future>
 #include <thread>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -56,6 +56,18 @@ int runTest(const Entry& entry, int argc, char** argv)
 {
     const std::unique_ptr<QTemporaryFile> screen = screenConfiguration(entry);
     const auto run = [&] {
+#if defined(__SANITIZE_THREAD__)
+        // gcc 12's ThreadSanitizer loses the order of what threads did before the first child
+        // of a process that runs threads, and reports races that are not there: that child
+        // comes first.
+        std::promise<void> started;
+        std::thread beside([done = started.get_future()] { done.wait(); });
+        QProcess first;
+        first.start(QStringLiteral("true"), {});
+        first.waitForFinished();
+        started.set_value();
+        beside.join();
+#endif
         QTest::setMainSourcePath(entry.file, QT_TESTCASE_BUILDDIR);
         std::unique_ptr<QObject> test = entry.make();
         return QTest::qExec(test.get(), argc, argv);
@@ -93,18 +105,6 @@ int TestRegistry::add(const char* file, Kind kind, Factory make, int screenWidth
 
 int main(int argc, char** argv)
 {
-#if defined(__SANITIZE_THREAD__)
-    // gcc 12's ThreadSanitizer loses the order of what threads did before the first fork of a
-    // process that runs threads, and reports races that are not there: that fork comes first.
-    {
-        std::thread beside([] {});
-        if (const pid_t child = ::fork(); child == 0)
-            ::_exit(0);
-        else if (child > 0)
-            ::waitpid(child, nullptr, 0);
-        beside.join();
-    }
-#endif
     const auto it = argc > 1 ? registry().find(argv[1]) : registry().end();
     if (it == registry().end()) {
         std::fprintf(stderr, "usage: %s <test file name> [QtTest options]\ntests:", argv[0]);
