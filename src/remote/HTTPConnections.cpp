@@ -604,8 +604,9 @@ void HTTPConnections::Loop::feed(Connection& c, QByteArrayView bytes)
             return;
         }
         if (!c.judged && r.headWhole()) {
+            const quint64 id = c.id;
             judgeHead(c);
-            if (c.stage != Stage::Reading)
+            if (!m_connections.count(id) || c.stage != Stage::Reading)
                 return;
         }
         if (c.post && r.body().size() > c.heldBody) {
@@ -965,6 +966,9 @@ void HTTPConnections::Loop::close(Connection& c)
     leaveOrder(c);
     const bool turns = c.ticket.page || c.ticket.turnWaiting;
     m_admission.release(c.ticket);
+    // Taken out of the poll first: a child the program forks meanwhile holds the socket until
+    // it starts its program, and the poll would go on telling of it.
+    ::epoll_ctl(m_owner.m_epoll, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
     m_owner.m_open.fetch_sub(1, std::memory_order_relaxed);
     m_connections.erase(c.id);  // c is gone from here

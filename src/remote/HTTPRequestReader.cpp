@@ -348,7 +348,8 @@ qsizetype HTTPRequestReader::takeBody(QByteArrayView bytes)
             if (const int d = readerHexDigit(c); d >= 0) {
                 if (++m_digits > MaxChunkDigits)
                     fail(400);
-                m_length = m_length * 16 + d;
+                else
+                    m_length = m_length * 16 + d;
             } else if (m_digits == 0) {
                 fail(400);
             } else if (c == ';' || c == ' ' || c == '\t') {

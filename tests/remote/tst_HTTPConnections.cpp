@@ -15,9 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +122,7 @@ private slots:
     void connectionsThatComeTogetherAreAnswered();
     void pagesGoingOutAreNeverLetGoForRoom();
     void theOwnerFindsRoomBesideAPacedPageCrowd();
+    void connectionsEndWhileChildrenAreForked();
 };
 
 void tst_HTTPConnections::connectionsThatComeTogetherAreAnswered_data()
@@ -292,6 +297,40 @@ print(read_to_end(s)[0].split(b'\r\n')[0].decode())
     // Beside the 400: the server's own few (its poll, its wake-ups, the listener's) and the
     // test's client processes' pipes.
     QVERIFY2(most <= 400 + 16, QByteArray::number(most).constData());
+}
+
+void tst_HTTPConnections::connectionsEndWhileChildrenAreForked()
+{
+    // The program forks children (a ping, a notification) while the server ends connections:
+    // until a child starts its program it holds every socket, so a connection the server has
+    // closed is still there for the poll. A crowd of 2,000 is answered meanwhile, and the
+    // server looks at no connection it has let go (the sanitizer build shows any that it does).
+    HTTPConnections::Settings settings;
+    settings.connections = 4096;
+    Engine e(settings);
+    QVERIFY(e.listen());
+    std::atomic<bool> stop{false};
+    std::thread forking([&] {
+        while (!stop) {
+            if (const pid_t child = ::fork(); child == 0) {
+                ::usleep(20000);
+                ::_exit(0);
+            } else if (child > 0) {
+                ::waitpid(child, nullptr, 0);
+            }
+        }
+    });
+    const auto stopped = qScopeGuard([&] {
+        stop = true;
+        forking.join();
+    });
+    const QByteArray crowd = runPython(e.port, R"PY(
+room(2100)
+sel, got = crowd([post(b'WINID=1&CMD=Quick')] * 2000)
+read_crowd(sel, got, 60)
+print('ANSWERED', answered(got))
+)PY");
+    QCOMPARE(crowd, QByteArray("ANSWERED 2000"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPConnections)

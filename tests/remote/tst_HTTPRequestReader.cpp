@@ -119,7 +119,7 @@ void tst_HTTPRequestReader::requests_data()
     row("the version in small letters", "GET / http/1.1\r\n\r\n", 400, {}, 7);
     row("HTTP/2", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505, {}, 12);
     row("a chunk size that is not hex", chunked + "x\r\n", 400, {}, chunked.size() + 1);
-    row("a chunk size past any body", chunked + "1000000000000000\r\n", 400, {}, chunked.size() + 16);
+    row("a chunk size past any body", chunked + "F000000000000000\r\n", 400, {}, chunked.size() + 16);
     row("a chunk without its line end", chunked + "2\r\nabc\r\n", 400, {}, chunked.size() + 6);
     row("a chunk line too long", chunked + "1;" + QByteArray(5000, 'x') + "\r\n", 400);
 
