@@ -205,7 +205,7 @@ void connectionsRefuseAtOnce(int fd)
 
 constexpr const char* InvalidData = "Invalid data received";
 // A connection's reads in one turn of the loop: the others' turns come between.
-constexpr qint64 ReadsPerTurn = 256 * 1024;
+constexpr qint64 ReadsPerTurn = 64 * 1024;
 // The memory a crowd's requests took goes back to the system once the server has been idle
 // this long after it.
 constexpr int TrimAfterIdleMs = 1000;

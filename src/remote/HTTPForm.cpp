@@ -107,21 +107,28 @@ std::optional<Fields> ParseData(QByteArrayView request)
         return std::nullopt;
     Fields fields;
     bool sawCommand = false;
-    const QList<QByteArray> pairs = request.sliced(at).toByteArray().split('&');
-    for (const QByteArray& pair : pairs) {
-        const QList<QByteArray> parts = pair.split('=');
-        if (parts.size() != 2)
-            continue;
-        const QByteArray key = parts[0].toLower();
-        if (key == "cmd") {
-            fields.command = QString::fromUtf8(formUrlDecode(parts[1]));
+    // The fields are looked at in place: only the values kept are copied, as they are decoded.
+    QByteArrayView rest = request.sliced(at);
+    for (bool last = false; !last;) {
+        const qsizetype amp = rest.indexOf('&');
+        last = amp < 0;
+        const QByteArrayView pair = last ? rest : rest.first(amp);
+        if (!last)
+            rest = rest.sliced(amp + 1);
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0 || pair.indexOf('=', eq + 1) >= 0)
+            continue;  // not exactly one "="
+        const QByteArrayView key = pair.first(eq);
+        const QByteArrayView value = pair.sliced(eq + 1);
+        if (key.compare("cmd", Qt::CaseInsensitive) == 0) {
+            fields.command = QString::fromUtf8(formUrlDecode(value.toByteArray()));
             sawCommand = true;
-        } else if (key == "winid") {
-            fields.windowId = QString::fromUtf8(formUrlDecode(parts[1]));
-        } else if (key == "data") {
-            QByteArray value = parts[1];
-            value.replace('+', ' ');
-            fields.data = formUrlDecode(value);
+        } else if (key.compare("winid", Qt::CaseInsensitive) == 0) {
+            fields.windowId = QString::fromUtf8(formUrlDecode(value.toByteArray()));
+        } else if (key.compare("data", Qt::CaseInsensitive) == 0) {
+            QByteArray plain = value.toByteArray();
+            plain.replace('+', ' ');
+            fields.data = formUrlDecode(std::move(plain));
         }
     }
     if (!sawCommand)
