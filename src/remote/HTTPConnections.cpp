@@ -205,7 +205,7 @@ void connectionsRefuseAtOnce(int fd)
 
 constexpr const char* InvalidData = "Invalid data received";
 // A connection's reads in one turn of the loop: the others' turns come between.
-constexpr qint64 ReadsPerTurn = 64 * 1024;
+constexpr qint64 ReadsPerTurn = 256 * 1024;
 // The memory a crowd's requests took goes back to the system once the server has been idle
 // this long after it.
 constexpr int TrimAfterIdleMs = 1000;
@@ -437,14 +437,8 @@ void HTTPConnections::Loop::run()
     for (;;) {
         const int n = ::epoll_wait(m_owner.m_epoll, events.data(), int(events.size()), timeout(connectionsNowMs()));
         m_now = connectionsNowMs();
-        bool woken = false;
-        for (int i = 0; i < n; ++i) {
-            auto* c = static_cast<Connection*>(events[size_t(i)].data.ptr);
-            if (c)
-                event(*c, events[size_t(i)].events);
-            else
-                woken = true;
-        }
+        const bool woken = std::any_of(events.begin(), events.begin() + std::max(n, 0),
+                                       [](const epoll_event& e) { return e.data.ptr == nullptr; });
         if (woken) {
             drainWakeFd(m_owner.m_wake);
             {
@@ -454,9 +448,15 @@ void HTTPConnections::Loop::run()
                 incoming.swap(m_owner.m_incoming);
                 finished.swap(m_owner.m_finished);
             }
+            // New connections first, read at once: a request that came with its connect is
+            // answered before the crowd's reads of this turn.
             takeIncoming(incoming, m_now);
-            takeFinished(finished);
         }
+        for (int i = 0; i < n; ++i)
+            if (auto* c = static_cast<Connection*>(events[size_t(i)].data.ptr))
+                event(*c, events[size_t(i)].events);
+        // After the events: a command that comes back may end a connection they name.
+        takeFinished(finished);
         timersDue(m_now);
         makeRoom();
         trimWhenIdle(m_now);
@@ -509,6 +509,7 @@ void HTTPConnections::Loop::takeIncoming(std::vector<int>& fds, qint64 now)
         }
         m_connections.emplace(c.id, std::move(owned));
         arm(c);
+        read(c);
     }
     fds.clear();
     m_peak = std::max(m_peak, int(m_connections.size()));
